@@ -41,11 +41,15 @@ desktop: configure
 	@$(BUILD)/stage/bin/rivoradesk
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the same tests, one test a program as in
-# the first pass; benchmarks are left out.
+# the first pass; benchmarks are left out. It is built with clang as a fuzz build (the code under
+# test carries the fuzzer's coverage hooks too), so that it also compiles the libFuzzer programs of
+# `make fuzz` and its fuzz tests replay their seeds and regression inputs with them: the first pass
+# is GCC's, this one clang's, and each run compiles the fuzz programs.
 # The sanitizers want -O1 with line tables, which also builds a third faster than -O2 -g.
 SAN_FLAGS := -O1 -g1 -DNDEBUG
 configure-sanitized: deps
-	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON \
+	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON -DORVA_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DORVA_BUILD_BENCHMARKS=OFF -DORVA_TESTS_BY_PROGRAM=ON $(UNITY_ARGS) "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" \
 		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" $(CMAKE_ARGS) >/dev/null
 

@@ -9,35 +9,40 @@ target_compile_options(orva_warnings INTERFACE
 # In a unity build a batch's sources are included into one generated file, so GCC takes a type in
 # a source's anonymous namespace (a test fixture, say) for a header's, and warns about every type
 # that holds one.
-if(CMAKE_UNITY_BUILD)
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(orva_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 # Floating-point results are compared exactly in tests and must not depend on contraction.
 add_compile_options(-ffp-contract=off)
 
-if(ORVA_SANITIZE)
+# The sanitizer pass and the fuzzing build carry AddressSanitizer and UBSan everywhere.
+option(ORVA_FUZZ "Build the libFuzzer programs under fuzz/ (clang)" OFF)
+if(ORVA_SANITIZE OR ORVA_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # GCC names AddressSanitizer with this macro, which the sources test (the fibers' stack switches,
+  # the tests' memory bounds); clang 14 tells it only through __has_feature.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_definitions(__SANITIZE_ADDRESS__=1)
+  endif()
 endif()
 
-# The fuzzing build (clang only): everything carries the fuzzer's coverage hooks and both
-# sanitizers; the fuzz programs add the libFuzzer driver when they link (fuzz/).
-option(ORVA_FUZZ "Build the libFuzzer programs under fuzz/ (clang)" OFF)
+# The fuzzing build (clang only): everything carries the fuzzer's coverage hooks too, and the fuzz
+# programs add the libFuzzer driver when they link (fuzz/). The sanitizer pass of the README is
+# such a build, so that every run of it compiles the fuzz programs and replays their inputs.
 if(ORVA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "ORVA_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++ CMAKE_C_COMPILER=clang)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# orva_no_undefined(<shared library>): every symbol resolved when the library links, except in the
-# fuzz build, where clang leaves the sanitizers' runtime to the program, so a shared library of that
+# orva_no_undefined(<shared library>): every symbol resolved when the library links, except under
+# clang's sanitizers, which leave their runtime to the program, so a shared library of such a
 # build has the runtime's entry points undefined.
 function(orva_no_undefined target)
-  if(NOT ORVA_FUZZ)
+  if(NOT ((ORVA_SANITIZE OR ORVA_FUZZ) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
 endfunction()
@@ -80,8 +85,17 @@ function(_orva_test_compile_options target)
   # In the sanitizer pass the code under test carries both sanitizers; the test programs' own
   # sources keep AddressSanitizer only, since the undefined-behaviour checks on the assertion
   # macros nearly double their compile time and guard nothing of the system.
-  if(ORVA_SANITIZE)
+  if(ORVA_SANITIZE OR ORVA_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  # Nor do they need the fuzzer's coverage hooks: no fuzz program links them.
+  if(ORVA_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  # Every test program compiles with POSIX threads on, as those that take GTK's flags do: clang
+  # refuses a precompiled header made with other thread settings (GCC quietly reads the headers).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -pthread)
   endif()
   # The compiler cache, when it preprocesses a source, sees the precompiled header named instead of
   # its text, and hashes the header's build in place of every file it holds.

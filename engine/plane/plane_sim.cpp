@@ -12,6 +12,7 @@
 #include <new>
 #include <numeric>
 #include <type_traits>
+#include <utility>
 
 namespace PlaneTwo
 {

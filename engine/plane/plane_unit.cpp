@@ -92,14 +92,15 @@ constexpr CreationSlot kCreationOrder[] = {
 };
 static_assert(std::size(kCreationOrder) == kCreationArrays);
 
-// The shared arrays: read-only, so that a write that should never happen faults at once.
-template <class T, T Value> struct Uniform
+// The shared arrays: read-only, so that a write that should never happen faults at once. The value
+// is the constructor's, not a template argument: clang 14 takes no floating-point template arguments.
+template <class T> struct Uniform
 {
     alignas(64) T values[kUnitElements];
-    constexpr Uniform() : values{}
+    constexpr explicit Uniform(T value) : values{}
     {
         for (T &v : values)
-            v = Value;
+            v = value;
     }
 };
 struct InteriorMask
@@ -112,8 +113,8 @@ struct InteriorMask
                 values[row * kUnitSide + col] = 1;
     }
 };
-constexpr Uniform<float, 1.0f> kSharedOnes;
-constexpr Uniform<float, 0.0f> kSharedZeros;
+constexpr Uniform<float> kSharedOnes{1.0f};
+constexpr Uniform<float> kSharedZeros{0.0f};
 constexpr InteriorMask kSharedInterior;
 
 const float *SharedArrayOf(float value)

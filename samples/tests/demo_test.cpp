@@ -211,7 +211,7 @@ void CheckRecords(const DemoRun &demo)
                 if (!(pvx_bytes::GetF32(tile.data() + 916 + 4 * t) > 0))
                     continue;
                 const ORVA::latlon p =
-                    utm.xy2bl(ORVA::point_2<double>((i0 + t % 30 + 0.5) * 25, (j0 + t / 30 + 0.5) * 25));
+                    utm.xy2bl(ORVA::point_2<double>{(i0 + t % 30 + 0.5) * 25, (j0 + t / 30 + 0.5) * 25});
                 const double lat = p.latitude / kDegree, lon = p.longitude / kDegree;
                 ASSERT_TRUE(lat > kTilesSouth && lat < kTilesNorth && lon > kTilesWest && lon < kTilesEast)
                     << "record " << k << ": water at " << lat << " " << lon;

@@ -126,10 +126,10 @@ void solid_shape_impl::draw(tile_overlay_context &c)
         return;
     try
     {
+        material_state material(uncounted); // outlives the buffer, which holds it
         static_primitive_buffer_vnf buffer;
         buffer.origin = buffer_origin();
         build(buffer);
-        material_state material(uncounted);
         fill_material(material);
         buffer.material = &material;
         buffer.state = state_for(dc);

@@ -136,8 +136,8 @@ void gls_icon_impl::draw(tile_overlay_context &c)
     const int32_t rows = picture.bi()->biHeight;
 
     {
+        material_state material{uncounted}; // outlives the image, which holds it
         static_image_primitive image;
-        material_state material{uncounted};
         image.position = world;
         image.up = unit;
         image.altitude = height;

@@ -298,8 +298,8 @@ void gls_meshed_icons_impl::draw(tile_overlay_context &c)
             fade_factor = std::sin(std::max(camera->frame_pose.tilt, latlon_pi / 8));
         const auto [first_column, north_row] = icon_cell_of({c.range.north, c.range.west});
         const auto [last_column, south_row] = icon_cell_of({c.range.south, c.range.east});
+        material_state material(uncounted); // outlives the image, which holds it
         static_image_primitive image;
-        material_state material(uncounted);
         material.mask = 0;
         image.material = &material;
         if (c.context->resources != nullptr)

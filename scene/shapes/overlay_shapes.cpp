@@ -158,6 +158,9 @@ void gls_linesegs2d_impl::draw(tile_overlay_context &c)
         return;
     try
     {
+        // The states first: the buffer holds them until it goes.
+        render_state state(uncounted);
+        material_state material(uncounted);
         static_primitive_buffer_vf buffer;
         buffer.origin = c.centre;
         const uint32_t n = uint32_t(segments.size());
@@ -169,8 +172,6 @@ void gls_linesegs2d_impl::draw(tile_overlay_context &c)
         }
         group_builder g = buffer.begin_group(mode_lines, 0);
         append_sequential_indices(g, 0, 2 * n);
-        render_state state(uncounted);
-        material_state material(uncounted);
         setup_line_state(state, material, c);
         buffer.state = &state;
         buffer.material = &material;

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -50,6 +51,14 @@ struct bound_buffers
     bool indices = false;
     ~bound_buffers() { unbind_buffer_objects(vertices, indices); }
 };
+// A field of the records: with a buffer object bound, `records` is null and the field's pointer is
+// its offset into the buffer, which pointer arithmetic on null may not compute.
+const char *field_at(const char *records, int offset)
+{
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(records) + static_cast<std::uintptr_t>(offset);
+    return reinterpret_cast<const char *>(at);
+}
+
 // Enables and points the arrays of the layout at the records.
 void enable_layout_arrays(const vertex_layout &l, const char *records)
 {
@@ -61,18 +70,18 @@ void enable_layout_arrays(const vertex_layout &l, const char *records)
     if (l.normal >= 0)
     {
         api.glEnableClientState(GL_NORMAL_ARRAY);
-        api.glNormalPointer(type, stride, records + l.normal);
+        api.glNormalPointer(type, stride, field_at(records, l.normal));
     }
     if (l.texcoord >= 0)
     {
         api.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        api.glTexCoordPointer(2, type, stride, records + l.texcoord);
+        api.glTexCoordPointer(2, type, stride, field_at(records, l.texcoord));
     }
     if (l.color >= 0)
     {
         api.glEnableClientState(GL_COLOR_ARRAY);
         api.glColorPointer(l.color_components, l.color_bytes ? GL_UNSIGNED_BYTE : GL_FLOAT, stride,
-                           records + l.color);
+                           field_at(records, l.color));
     }
 }
 

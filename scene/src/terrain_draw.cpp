@@ -282,6 +282,7 @@ void surface_elevation::draw_colored(detail::draw_context &context)
     if (options.wall_alpha_enabled != 0)
         alpha = context.pane->alpha * options.wall_alpha_factor;
 
+    detail::render_state state{detail::uncounted}; // outlives the walls, which hold it
     static_primitive_buffer_vc4ubf walls;
     {
         get_elevation_color colours(resources, dem_unscaled, !flat());
@@ -289,7 +290,6 @@ void surface_elevation::draw_colored(detail::draw_context &context)
         build_walls(*this, colours, walls, resources, h.height, h.width, alpha, mask);
     }
 
-    detail::render_state state{detail::uncounted};
     state.mask = 0x26c4;
     state.enable_bits = detail::kCapCullFace | detail::kCapDepthTest;
     state.disable_bits = detail::kCapLighting;
@@ -317,6 +317,8 @@ void surface_elevation::draw_colored(detail::draw_context &context)
 
 void surface_elevation::draw_depth_gauge(detail::draw_context &context)
 {
+    detail::material_state nothing{detail::uncounted}; // outlives the gauge, which holds it
+    nothing.mask = 0;
     static_primitive_buffer_vc4ubf gauge;
     const point_3<double> o = centre_origin(*this);
     gauge.origin = o;
@@ -333,8 +335,6 @@ void surface_elevation::draw_depth_gauge(detail::draw_context &context)
     }
     detail::group_builder group = gauge.begin_group(detail::mode_lines, 0);
     detail::append_sequential_indices(group, 0, 40);
-    detail::material_state nothing{detail::uncounted};
-    nothing.mask = 0;
     gauge.material = &nothing;
     gauge.state = &context.resources->state_7;
     gauge.draw(context);

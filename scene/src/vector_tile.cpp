@@ -936,14 +936,15 @@ void vector_tile::draw_objects(vector_name_record &record, detail::draw_context 
     }
 
     const bool own = (h->flags() & vobj_header::flag_line_style) != 0;
+    // The colour first: the label holds it until the label itself goes.
+    detail::material_state colour(detail::uncounted);
+    colour.mask = detail::kMaterialColor;
+    set_rgba(colour.color, own ? h->line_style().colour : style->line_color, fade);
     static_const_text_primitive label;
     label.anchor = record.position;
     label.pixel_offset = {record.text_offset[0], record.text_offset[1]};
     label.font = record.font;
     label.state = &resources.state_42;
-    detail::material_state colour(detail::uncounted);
-    colour.mask = detail::kMaterialColor;
-    set_rgba(colour.color, own ? h->line_style().colour : style->line_color, fade);
     label.material = &colour;
     if ((style->flags & 8u) != 0)
     {
@@ -990,6 +991,8 @@ void vector_tile::draw_symbols(const vector_symbol_record &record, detail::draw_
     if (!(fade > 0) || context.resources == nullptr || !layer->layer())
         return;
     const std::optional<uint16_t> number = detail::read_symbol_number(*h);
+    detail::material_state nothing(detail::uncounted); // outlives the image, which holds it
+    nothing.mask = 0;
     static_image_primitive image;
     if (!number || !layer->layer()->get_symbol_data(*number, image.picture) || image.picture.empty())
         return;
@@ -1000,8 +1003,6 @@ void vector_tile::draw_symbols(const vector_symbol_record &record, detail::draw_
     image.offset_y = -static_cast<float>(std::abs(image.picture.bi()->biHeight)) / 2;
     image.channel_scale[3] = static_cast<uint8_t>(static_cast<int>(fade * 255));
     image.state = &resources.state_45;
-    detail::material_state nothing(detail::uncounted);
-    nothing.mask = 0;
     image.material = &nothing;
     image.draw(context);
 }

@@ -539,13 +539,14 @@ TEST_F(Primitives, TranslateAndClipPlanesAreInWorldCoordinates)
     {
         glClear(GL_COLOR_BUFFER_BIT);
         draw_context c(&resources, point_3<double>{origin_x, 0, 0}, false);
+        // The translate primitive first, so that it outlives the clip plane that holds it.
+        static_translate_primitive move;
+        move.position = point_3<double>{1030, 40, 0};
+        move.child = intrusive_ptr<primitive_impl>(new square, true);
         static_clip_plane clip;
         clip.planes[2][0] = 2; // 2x - 2100 >= 0
         clip.planes[2][3] = -2100;
         clip.plane_flags = 1u << 2;
-        static_translate_primitive move;
-        move.position = point_3<double>{1030, 40, 0};
-        move.child = intrusive_ptr<primitive_impl>(new square, true);
         clip.child = intrusive_ptr<primitive_impl>(&move, true);
         clip.draw(c);
         EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE2));

@@ -250,8 +250,8 @@ TEST(SurfaceRadii, TangentAndCornerPlanes)
 TEST(SurfaceEyeDistance, OverTheTileAndOutside)
 {
     const uint32_t columns = 10u << 6;
+    detail::view_resources resources; // outlives the mesh, whose buffers hold its states
     intrusive_ptr<bowel_mesh> b(new bowel_mesh);
-    detail::view_resources resources;
     b->build(6, columns - 1, 100, resources); // east edge at pi
     const latlon_range r = tile_rectangle(6, columns - 1, 100);
     const double mid_lat = (r.south + r.north) / 2, mid_lon = (r.west + r.east) / 2;
@@ -406,8 +406,8 @@ TEST(MeshLayout, GridsTooLargeOrTooSmallAreRefused)
     // The sizes are taken in 64 bits before anything is reserved or read: a store beyond
     // 0xFFFFFFFF bytes (11000 x 11000 records of 36 bytes; 65535 x 65535 words) is not made, and
     // the surface keeps the mesh it had.
+    detail::view_resources resources; // outlives the surface, whose mesh holds its states
     auto s = make_surface(make_dem(5, 5, [](int, int) { return 1.0; }));
-    detail::view_resources resources;
     ASSERT_TRUE(s->build(resources));
     const base_primitive_buffer_impl *before = s->mesh.get();
     color_source_stub colours;
@@ -525,7 +525,8 @@ TEST(MeshModes, LitNormalsMatchTheAnalyticSurface)
     // Flat, and a uniform slope of 5 m per column and 3 m per row.
     for (const auto &[per_row, per_column] : {std::pair{0.0, 0.0}, {3.0, 5.0}})
     {
-        auto height = [&](int r, int c) { return 500 + per_row * (r - 1) + per_column * (c - 1); };
+        auto height = [&, per_row = per_row, per_column = per_column](int r, int c)
+        { return 500 + per_row * (r - 1) + per_column * (c - 1); };
         auto dem = make_dem(R, C, height);
         auto s = make_surface(dem, 1);
         ASSERT_TRUE(s->build(resources));

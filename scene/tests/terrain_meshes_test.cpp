@@ -353,9 +353,10 @@ TEST_F(TerrainMeshes, ArrowShaftsAndHeadsFollowTheCellFormulas)
         }
     }
     // Nothing for length 0, a transparent colour, style 5 or a zero vector.
-    const gls_arrow_mesh_data nothing[4] = {{e, n, 0, {0, 1, {255, 0, 0, 255}}},
-                                            {e, n, 1, {0, 1, {255, 0, 0, 0}}},
-                                            {e, n, 1, {5, 1, {255, 0, 0, 255}}},
+    const float ef = static_cast<float>(e), nf = static_cast<float>(n);
+    const gls_arrow_mesh_data nothing[4] = {{ef, nf, 0, {0, 1, {255, 0, 0, 255}}},
+                                            {ef, nf, 1, {0, 1, {255, 0, 0, 0}}},
+                                            {ef, nf, 1, {5, 1, {255, 0, 0, 255}}},
                                             {0, 0, 1, {0, 1, {255, 0, 0, 255}}}};
     gls_arrow_mesh mesh;
     ASSERT_TRUE(mesh.create());

@@ -35,7 +35,8 @@ struct job final : ORVA::reference_counter_impl<job>
     }
 };
 
-// A gate the worker's test hook waits at, and the test releases.
+// A gate the worker's test hook waits at, and the test releases; made before the queue, whose
+// worker may still be leaving it when the queue stops.
 struct gate
 {
     std::mutex m;
@@ -98,8 +99,8 @@ TEST(TileRequestQueue, QueuesOnceAndBuildsOnceWithoutWorker)
 TEST(TileRequestQueue, SynchronousSubmissionWaitsForTheBuildInProgress)
 {
     resources r;
-    queue q("test", r);
     gate g;
+    queue q("test", r);
     q.before_build = [&](job &) { g.enter_and_wait(); };
     q.start();
     ASSERT_TRUE(q.has_worker());
@@ -144,8 +145,8 @@ TEST(TileRequestQueue, BuilderExceptionLeavesTheObjectUnbuiltAndTheWorkerGoesOn)
 TEST(TileRequestQueue, WorkerLeavingByAnExceptionReleasesTheWaiter)
 {
     resources r;
-    queue q("test", r);
     gate g;
+    queue q("test", r);
     q.before_build = [&](job &) {
         g.enter_and_wait();
         throw std::bad_alloc();
@@ -171,8 +172,8 @@ TEST(TileRequestQueue, StopWaitsForTheHeldBuildAndReleasesTheRest)
     resources r;
     job_ptr a(new job), b(new job);
     {
-        queue q("test", r);
         gate g;
+        queue q("test", r);
         q.before_build = [&](job &) { g.enter_and_wait(); };
         q.start();
         q.submit(a, 2);
@@ -195,8 +196,8 @@ TEST(TileRequestQueue, StopWaitsForTheHeldBuildAndReleasesTheRest)
 TEST(TileRequestQueue, RemovingTheCurrentRequestLetsTheWorkerFinish)
 {
     resources r;
-    queue q("test", r);
     gate g;
+    queue q("test", r);
     q.before_build = [&](job &) { g.enter_and_wait(); };
     q.start();
     job_ptr a(new job), b(new job);
@@ -221,8 +222,8 @@ TEST(TileRequestQueue, RemovingTheCurrentRequestLetsTheWorkerFinish)
 TEST(TileRequestQueue, ARemovedObjectInTheWorkersHandsIsNotBuiltTwice)
 {
     resources r;
-    queue q("test", r);
     gate g;
+    queue q("test", r);
     q.before_build = [&](job &) { g.enter_and_wait(); };
     q.start();
     job_ptr a(new job);

@@ -3,6 +3,7 @@
 // translucent polygon over several tiles, a label and the latitude/longitude grid. (Point markers
 // are left to the shape render tests: a marker's stencil probe in this view leaves allocations of
 // the software driver that the leak checker reports at exit.)
+#include "gl_test_kit.h"
 #include "memory_datasets.h"
 #include "test_tiles.h"
 #include "view_test_world.h"

@@ -33,7 +33,7 @@ namespace
 PlaneField RunColumnInBox(int mode, CellKey shift, int threads = 0)
 {
     const auto [di, dj] = shift;
-    const auto ground = [=](std::int32_t i, std::int32_t j)
+    const auto ground = [=, di = di, dj = dj](std::int32_t i, std::int32_t j)
     {
         i -= di;
         j -= dj;

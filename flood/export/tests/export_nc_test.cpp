@@ -70,7 +70,7 @@ public:
         grid.zone = zone;
         planeExtents =
             PlaneExtents{x0, y0, x0 + size * (groundGrid.columns - 1), y0 + size * (groundGrid.rows - 1)};
-        nativeCellSize = Projection::PlanePoint(size, size);
+        nativeCellSize = Projection::PlanePoint{size, size};
         utm = ORVA::CTmUTM(static_cast<unsigned>(zone), false);
     }
 

@@ -275,6 +275,8 @@ TEST(TiffDecoder, RefusedFiles)
     const std::string good = tiff_file(4, 2, tiff_options{}, sample_rows(1));
     EXPECT_FALSE(load(im, good.substr(0, 12), 0));
     EXPECT_FALSE(load(im, "II", 0));
+    // An uncompressed strip shorter than the rows the header claims (one row of 3,000).
+    EXPECT_FALSE(load(im, tiff_file(400, 3000, tiff_options{}, {std::string(400, 'x')}), 0));
 }
 
 // --- GIF ------------------------------------------------------------------------------------

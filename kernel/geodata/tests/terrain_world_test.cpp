@@ -70,7 +70,7 @@ protected:
         const ORVA::point_2<double> c = utm.bl2xy(centre);
         for (int r = -6; r < 6; ++r)
             for (int q = -6; q < 6; ++q)
-                cells.push_back(utm.xy2bl(ORVA::point_2<double>(c.x + q * 50 + 25, c.y + r * 50 + 25)));
+                cells.push_back(utm.xy2bl(ORVA::point_2<double>{c.x + q * 50 + 25, c.y + r * 50 + 25}));
         for (const latlon &p : cells) {
             dem12.insert(key_of(key_at(12, p)));
             dem13.insert(key_of(key_at(13, p)));

@@ -53,7 +53,10 @@ int compare_zone(const CTransverseMercator &tm, std::mt19937_64 &random, int poi
         const point_2<double> got = tm.bl2xy(p);
         const double dx = std::fabs(got.x - want.x), dy = std::fabs(got.y - want.y);
         w.forward = std::max({w.forward, dx, dy});
-        if (dx > std::max(kNanometre, ulp(want.x)) || dy > std::max(kNanometre, ulp(want.y)))
+        // The false northing (10,000 km south of the equator) is added to every y, so y may be a
+        // unit in the last place of that sum off (1.86 nm), whichever compiler ordered the rest.
+        const double y_allowed = std::max({kNanometre, ulp(want.y), ulp(tm.Offset().y)});
+        if (dx > std::max(kNanometre, ulp(want.x)) || dy > y_allowed)
             ++failures;
 
         const latlon back_want = tm_reference::inverse(sp, tm.Origin(), tm.ScaleFactor(), tm.Offset(), want);

@@ -246,7 +246,8 @@ void listview_model::draw_header(window_table &table, CDC &dc, const RECT &clien
     const COLORREF shadow = table.sys_color(COLOR_BTNSHADOW);
     const int width = client.right - client.left;
     dc.FillSolidRect(client.left, client.top, width, header_height, table.sys_color(COLOR_BTNFACE));
-    const HFONT font = table.stored_font(m_window);
+    // The window table keeps a font as the platform's untyped handle.
+    const platform::HFONT font = table.stored_font(m_window);
     CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(static_cast<HGDIOBJ>(font)))
                                            : dc.SelectStockObject(DEFAULT_GUI_FONT);
     const int old_mode = dc.SetBkMode(TRANSPARENT);

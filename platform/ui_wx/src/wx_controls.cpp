@@ -5,6 +5,7 @@
 #include "wx_internal.h"
 
 #include <platform/ui/controls.h>
+#include <platform/ui/dc.h>
 #include <platform/vk_keys.h>
 
 #include <wx/button.h>

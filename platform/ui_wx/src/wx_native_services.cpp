@@ -6,6 +6,7 @@
 #include <platform/ui/menus.h>
 #include <platform/utf.h>
 
+#include <wx/app.h>
 #include <wx/menu.h>
 
 #include <X11/XKBlib.h>

@@ -1,6 +1,7 @@
 // The native choosers (file, folder, colour) and the system clipboard through the toolkit.
 #include "wx_internal.h"
 
+#include <platform/ui/dc_types.h>
 #include <platform/utf.h>
 
 #include <wx/clipbrd.h>

@@ -63,7 +63,7 @@ TEST_F(StdShellTest, HelpEntriesReachTheOpenerOnlyAsAddressesOrPlainFiles)
     EXPECT_TRUE(StdOpenHelpFile(file("guide.pdf", "%PDF-1.4", false)));
     EXPECT_FALSE(StdOpenHelpFile(file("run.sh", "#!/bin/sh\n", false)));
     EXPECT_FALSE(StdOpenHelpFile(file("tool", "text", true)));
-    EXPECT_FALSE(StdOpenHelpFile(ORVA::pathname(CStringW((folder / "missing.pdf").wstring().c_str()))));
+    EXPECT_FALSE(StdOpenHelpFile(ORVA::pathname(ORVA::CStringW((folder / "missing.pdf").wstring().c_str()))));
     EXPECT_FALSE(StdOpenHelpFile(ORVA::pathname()));
     ASSERT_EQ(g_std_spawned.size(), 2u);
     EXPECT_EQ(g_std_spawned[0], (std::vector<std::string>{"xdg-open", "https://example.org/help"}));

@@ -113,8 +113,8 @@ TEST(ControlsOnScreen, ARowOfControlsShowsAsPainted)
         const COLORREF face = ORVAGetSysConf().face;
         const orva_test::pixel_probe probes[] = {{8 + 40, 10 + 1, 0x0050FFu},
                       {2, 2,
-                       (platform::ui::GetRValue(face) << 16) | (platform::ui::GetGValue(face) << 8) |
-                           platform::ui::GetBValue(face)},
+                       static_cast<uint32_t>((platform::ui::GetRValue(face) << 16) |
+                                             (platform::ui::GetGValue(face) << 8) | platform::ui::GetBValue(face))},
                       {204 + ratio.value_rect().left + 4, 18 + 4, 0xFFFFFFu}};
         const orva_test::x_picture image = orva_test::read_window_when(
             static_cast<Display *>(backend()->native_display()), backend()->native_window(host), 400, 60,

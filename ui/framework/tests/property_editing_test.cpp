@@ -11,6 +11,7 @@
 #include <orva/ui/view_resources.h>
 
 #include <platform/link_opener.h>
+#include <platform/os_path.h>
 #include <platform/ui/common_dialogs.h>
 
 #include <gtest/gtest.h>

@@ -29,6 +29,7 @@ namespace
 {
 namespace fs = std::filesystem;
 using control_tests::ControlTest;
+using platform::ui::COLORREF;
 using platform::ui::RGB;
 
 std::wstring wide(const std::string &s)

@@ -7,6 +7,7 @@
 #include "styles_test_support.h"
 
 #include <orva/ui/list_columns.h>
+#include <orva/ui/property_grid_site.h>
 #include <orva/ui/style_pickers.h>
 
 #include <orva/path_conf.h>

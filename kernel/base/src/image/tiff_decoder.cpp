@@ -120,6 +120,24 @@ bool image_codec::decode_tiff(image_buffer &image, const view &v, int flags)
     const uint64_t needed = (uint64_t{bits} * samples * width + 7) / 8;
     if (static_cast<uint64_t>(line_size) < needed)
         return false;
+    // Uncompressed strips hold the rows as they are: rows that the strips or the file itself are
+    // too short for are refused before the picture is made (170 bytes once asked for 1.4 GB). The
+    // file counts too, since libtiff takes the rows' size for strips whose byte counts are missing.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    // Nor is a picture made for rows that no codec of libtiff's can read.
+    if (!TIFFIsCODECConfigured(compression))
+        return false;
+    if (compression == COMPRESSION_NONE && !TIFFIsTiled(tif))
+    {
+        uint64_t held = 0;
+        const uint32_t strips = TIFFNumberOfStrips(tif);
+        for (uint32_t s = 0; s < strips; ++s)
+            held += TIFFGetStrileByteCount(tif, s);
+        const uint64_t rows = static_cast<uint64_t>(line_size) * height;
+        if (held < rows || v.size < rows)
+            return false;
+    }
 
     auto row_of = [&](unsigned char *pixels, uint32_t stride, uint32_t y) {
         return pixels + static_cast<uint64_t>(height - 1 - y) * stride;

@@ -5,6 +5,7 @@
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/ui/ui_manager.h>
+#include <platform/ui/menus.h>
 
 #include "legend_test_support.h"
 

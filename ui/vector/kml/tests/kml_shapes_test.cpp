@@ -678,7 +678,7 @@ TEST_F(KmlShapes, LabelFontFollowsTheLabelScale)
         }
         ASSERT_EQ(sink.texts.size(), 1u) << scale;
         EXPECT_EQ(sink.texts[0].style.font, font) << scale;
-        EXPECT_EQ(sink.texts[0].offset, point2i(0, 0)) << "no icon: no offset";
+        EXPECT_EQ(sink.texts[0].offset, (point2i{0, 0})) << "no icon: no offset";
     }
 }
 
@@ -846,7 +846,7 @@ TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)
     const int w = icon.image.bi()->biWidth;
     const int h = std::abs(icon.image.bi()->biHeight);
     EXPECT_EQ(w, 32) << "the cache decodes icons to 32 x 32";
-    EXPECT_EQ(icon.offset, point2i(-int(w * 0.5), -int(h * 0.25)));
+    EXPECT_EQ(icon.offset, (point2i{-int(w * 0.5), -int(h * 0.25)}));
     EXPECT_FLOAT_EQ(icon.style.scale_x, 2.0f * 32 / w);
     EXPECT_EQ(icon.style.altitude_mode, 2);
     EXPECT_EQ(rgba(icon.style.color), "ff0000ff");
@@ -856,7 +856,7 @@ TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)
     EXPECT_NEAR(icon.location.longitude, 10 * kDeg, 1e-15) << "only the first coordinate";
     const auto &label = sink.texts[0];
     EXPECT_EQ(label.text, L"Pin");
-    EXPECT_EQ(label.offset, point2i(int(2 * 32 * 0.5 + 2), 0));
+    EXPECT_EQ(label.offset, (point2i{int(2 * 32 * 0.5 + 2), 0}));
     EXPECT_FALSE(label.style.extrude) << "a label next to an icon does not extrude";
     EXPECT_EQ(rgba(label.style.halo_color), "00000080");
     EXPECT_EQ(label.style.depth_mode, 2);
@@ -868,7 +868,7 @@ TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)
     {
         EXPECT_EQ(rgba(sink.icons[i].style.color), "ffffffff") << i;
         EXPECT_FLOAT_EQ(sink.icons[i].style.scale_x, 1.0f) << i;
-        EXPECT_EQ(sink.icons[i].offset, point2i(-int(32 * 0.390625), -int(32 * 0.03125))) << i;
+        EXPECT_EQ(sink.icons[i].offset, (point2i{-int(32 * 0.390625), -int(32 * 0.03125)})) << i;
         EXPECT_FALSE(sink.icons[i].style.hittable) << "nothing to show";
     }
 }
@@ -1292,8 +1292,8 @@ TEST_F(KmlTree, PickingOverlappingFeaturesAsksWhichOne)
     std::vector<Feature *> marks;
     for (const intrusive_ptr<Feature> &f : folder->features)
         marks.push_back(f.get());
-    EXPECT_EQ(kml->select_feature(&host, point2i(5, 5), {}), nullptr);
-    EXPECT_EQ(kml->select_feature(&host, point2i(5, 5), {marks[1]}), marks[1]);
+    EXPECT_EQ(kml->select_feature(&host, point2i{5, 5}, {}), nullptr);
+    EXPECT_EQ(kml->select_feature(&host, point2i{5, 5}, {marks[1]}), marks[1]);
 
     std::vector<std::wstring> shown;
     unsigned answer = 2;
@@ -1311,14 +1311,14 @@ TEST_F(KmlTree, PickingOverlappingFeaturesAsksWhichOne)
             return answer;
         });
     vector_shape_sink::ident_set hits{marks[0], marks[1]};
-    Feature *chosen = kml->select_feature(&host, point2i(5, 5), hits);
+    Feature *chosen = kml->select_feature(&host, point2i{5, 5}, hits);
     std::vector<std::wstring> expected;
     for (const void *ident : hits)
         expected.push_back(ident == marks[0] ? L"A" : L"noname");
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"1:" + expected[0], L"2:" + expected[1]}));
     EXPECT_EQ(chosen, static_cast<const Feature *>(*std::next(hits.begin())));
     answer = 0;
-    EXPECT_EQ(kml->select_feature(&host, point2i(5, 5), hits), nullptr) << "a dismissed menu";
+    EXPECT_EQ(kml->select_feature(&host, point2i{5, 5}, hits), nullptr) << "a dismissed menu";
     platform::ui::set_popup_menu_answer(previous);
 }
 } // namespace
