@@ -22,6 +22,7 @@
 #include <platform/worker_team.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -391,6 +392,19 @@ private:
     // One pass: each block pulls the halo, runs the check (a block that does not compute reports
     // "keep") and scans its next depths for the review; the results fold in block order.
     int RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check);
+    // One block's part of the check pass: the pull, the check, the review's scan, the drain sums.
+    void CheckBlock(CPlaneTwoSimUnit &unit, std::size_t item, std::span<const UnitArray> bundle, bool fromCopies,
+                    UnitCheckFn check);
+    // The check results of every block folded, and their review scans by block.
+    int FoldChecks();
+    // The four phases of a sub-step (continuity; faces; momentum; the check) on the calling
+    // thread alone, block by block: each block takes a phase as soon as it and its eight
+    // neighbours have finished the one before. Returns the folded check.
+    int RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
+                       std::span<const UnitArray> afterMomentum);
+    // The pass items of each block's eight neighbours (kNoItem where none), made again with the
+    // pass order.
+    void MakePassNeighbours();
     // After a rejected attempt: the drain volumes its check pass added come out again.
     void TakeDrainStepsBack();
     // The current internal step attempt's number (the attempts are counted from 1 and never
@@ -551,6 +565,13 @@ private:
     std::vector<std::uint8_t> m_itemScans;     // by pass item, the scan of the last check pass
     std::vector<std::uint8_t> m_itemActive;    // by pass item, whether the block is fully active
     std::vector<std::uint8_t> m_itemComputes;  // by pass item, whether the block computes (the split)
+    // The sub-step block by block: by pass item, the phases done and the eight neighbours'
+    // items; the blocks that may have become ready for phases 2, 3 and 4.
+    std::vector<std::uint8_t> m_phasesDone;
+    std::vector<std::uint32_t> m_passNeighbours;
+    std::uint64_t m_passNeighboursVersion = 0;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_itemsByKey;
+    std::array<std::vector<std::uint32_t>, 3> m_phaseQueues;
     std::vector<std::uint8_t> m_edgesSettled;  // by block, during growth: its visits change nothing
     std::vector<std::uint8_t> m_mayDrop;       // by block, from before growth to the drop: it may go
     std::uint8_t m_reviewScanned = 0;          // the scan belongs to the current attempt

@@ -448,16 +448,24 @@ int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn che
     const bool fromCopies = TakeEdgeCopies(bundle);
     m_blockChecks.resize(m_units.size());
     m_itemScans.resize(m_units.size());
-    RunPassItems(
-        [this, bundle, fromCopies, check](CPlaneTwoSimUnit &unit, std::size_t, std::size_t item)
-        {
-            PullHalo(unit, bundle, fromCopies);
-            const bool computes = Computes(unit);
-            m_blockChecks[item] = computes ? check(unit) : kCheckKeep;
-            m_itemScans[item] = ScanForReview(unit);
-            if (computes && m_drainStepsWritten)
-                AddDrainStep(unit, AttemptStamp());
-        });
+    RunPassItems([this, bundle, fromCopies, check](CPlaneTwoSimUnit &unit, std::size_t, std::size_t item)
+                 { CheckBlock(unit, item, bundle, fromCopies, check); });
+    return FoldChecks();
+}
+
+void CPlaneTwoSim::CheckBlock(CPlaneTwoSimUnit &unit, std::size_t item, std::span<const UnitArray> bundle,
+                              bool fromCopies, UnitCheckFn check)
+{
+    PullHalo(unit, bundle, fromCopies);
+    const bool computes = Computes(unit);
+    m_blockChecks[item] = computes ? check(unit) : kCheckKeep;
+    m_itemScans[item] = ScanForReview(unit);
+    if (computes && m_drainStepsWritten)
+        AddDrainStep(unit, AttemptStamp());
+}
+
+int CPlaneTwoSim::FoldChecks()
+{
     m_reviewScans.resize(m_units.size());
     for (std::size_t item = 0; item < m_units.size(); ++item)
         m_reviewScans[m_passOrder[item]] = m_itemScans[item];
@@ -467,6 +475,134 @@ int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn che
     for (const int c : m_blockChecks)
         result = FoldCheck(result, c);
     return result;
+}
+
+namespace
+{
+constexpr std::uint32_t kNoItem = UINT32_MAX;
+constexpr int kPhases = 4;
+} // namespace
+
+void CPlaneTwoSim::MakePassNeighbours()
+{
+    if (m_passNeighboursVersion == m_passOrderVersion && m_passNeighbours.size() == 8 * m_passOrder.size())
+        return;
+    const std::size_t count = m_passOrder.size();
+    m_itemsByKey.resize(count);
+    for (std::size_t item = 0; item < count; ++item)
+        m_itemsByKey[item] = {m_units[m_passOrder[item]]->uid, static_cast<std::uint32_t>(item)};
+    std::sort(m_itemsByKey.begin(), m_itemsByKey.end());
+    m_passNeighbours.resize(8 * count);
+    constexpr std::int32_t kAround[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (std::size_t item = 0; item < count; ++item)
+    {
+        const CPlaneTwoSimUnit &unit = *m_units[m_passOrder[item]];
+        for (int d = 0; d < 8; ++d)
+        {
+            const std::uint64_t key = MakeUnitUid(unit.UnitI() + kAround[d][0], unit.UnitJ() + kAround[d][1]);
+            const auto it = std::lower_bound(m_itemsByKey.begin(), m_itemsByKey.end(),
+                                             std::pair<std::uint64_t, std::uint32_t>{key, 0});
+            m_passNeighbours[8 * item + d] = it != m_itemsByKey.end() && it->first == key ? it->second : kNoItem;
+        }
+    }
+    m_passNeighboursVersion = m_passOrderVersion;
+}
+
+int CPlaneTwoSim::RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
+                                 std::span<const UnitArray> afterMomentum)
+{
+    // A block's phase reads its neighbours' results of the phase before (their edge copies and
+    // edge rows) and writes only its own block, and no phase writes what the phase before it
+    // gave the neighbours: so a block may take a phase once it and its eight neighbours have
+    // finished the one before, and every value is the one that the passes one phase at a time
+    // give. The blocks take their first phase along the curve, and after each one every phase
+    // that has become possible runs, the latest first, so that a block's arrays are read again
+    // within some dozens of blocks, while the processor's caches still hold them, where a pass
+    // a phase read the whole plane from memory four times.
+    const std::size_t count = m_units.size();
+    MakePassNeighbours();
+    m_blockChecks.resize(count);
+    m_itemScans.resize(count);
+    m_phasesDone.assign(count, 0);
+    const UnitKernelFn continuity = m_kernels.continuityKernel.run;
+    const UnitKernelFn faces = m_kernels.faceKernel.run;
+    const UnitKernelFn momentum = m_kernels.momentumKernel.run;
+    const UnitCheckFn check = m_kernels.checkKernel.check;
+    const auto runPhase = [&](std::size_t item, int phase)
+    {
+        CPlaneTwoSimUnit &unit = *m_units[m_passOrder[item]];
+        switch (phase)
+        {
+        case 1:
+            continuity(unit);
+            CopyEdgeColumns(unit, afterContinuity);
+            break;
+        case 2:
+            PullHalo(unit, afterContinuity, true);
+            faces(unit);
+            CopyEdgeColumns(unit, afterFaces);
+            break;
+        case 3:
+            PullHalo(unit, afterFaces, true);
+            momentum(unit);
+            CopyEdgeColumns(unit, afterMomentum);
+            break;
+        default:
+            CheckBlock(unit, item, afterMomentum, true, check);
+            break;
+        }
+        m_phasesDone[item] = static_cast<std::uint8_t>(phase);
+    };
+    const auto ready = [this](std::size_t item, int phase)
+    {
+        if (m_phasesDone[item] != phase - 1)
+            return false;
+        for (int d = 0; d < 8; ++d)
+        {
+            const std::uint32_t other = m_passNeighbours[8 * item + d];
+            if (other != kNoItem && m_phasesDone[other] < phase - 1)
+                return false;
+        }
+        return true;
+    };
+    // m_phaseQueues[p - 2]: blocks that may have become ready for phase p, the last added first.
+    auto &queues = m_phaseQueues;
+    const auto offer = [&](std::size_t item, int phase)
+    {
+        if (phase == kPhases)
+            return;
+        auto &next = queues[phase - 1];
+        next.push_back(static_cast<std::uint32_t>(item));
+        for (int d = 0; d < 8; ++d)
+        {
+            const std::uint32_t other = m_passNeighbours[8 * item + d];
+            if (other != kNoItem && m_phasesDone[other] == phase)
+                next.push_back(other);
+        }
+    };
+    ++m_stepCounts.parallelPasses;
+    for (std::size_t first = 0; first < count; ++first)
+    {
+        runPhase(first, 1);
+        offer(first, 1);
+        for (;;)
+        {
+            int phase = kPhases;
+            while (phase > 1 && queues[phase - 2].empty())
+                --phase;
+            if (phase == 1)
+                break;
+            const std::size_t item = queues[phase - 2].back();
+            queues[phase - 2].pop_back();
+            if (ready(item, phase))
+            {
+                runPhase(item, phase);
+                offer(item, phase);
+            }
+        }
+    }
+    m_copiedBundle = {};
+    return FoldChecks();
 }
 
 void CPlaneTwoSim::StopEquationsOfMotion()
@@ -559,6 +695,15 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 
     if (!LeavesDrainStepsAlone(m_kernels.continuityKernel))
         m_drainStepsWritten = 1;
+    // A sub-step on the calling thread alone with nothing between its phases (conditions, rain,
+    // fixed levels) runs them block by block.
+    const bool rainDue = m_kernels.precipKernel.run && m_currentTime - m_lastRainTime >= kRainCallInterval;
+    if (m_passBounds.size() == 2 && !m_eqMotStopped && !anyActive && !anyFixedLevel && !rainDue &&
+        rainCallsToRedo == 0)
+    {
+        rainCalls = 0;
+        return RunFusedPhases(afterContinuity, afterFaces, afterMomentum);
+    }
     RunKernel(m_kernels.continuityKernel.run, afterContinuity);
 
     // Every 16 s of plane time bring one call of 16 s of rain.
