@@ -222,9 +222,15 @@ TEST_F(DesktopLive, TheLocationPanelFollowsThePointerAndTheEndOfAJump)
     screenshot("JumpTyped");
     click(cx + 27, cy + 147);
     EXPECT_TRUE(wait_for([&] { return desktop.window_line("Jump to position", 0).empty(); }));
-    // The move lasts a second; the panel must show its end without further input.
+    // The move lasts a second (more on a loaded machine or under the sanitizers); the panel must
+    // show its end without further input.
     pause_ms(4000);
-    const std::vector<uint32_t> eye_after = pixels_of(eye_rows());
+    std::vector<uint32_t> eye_after = pixels_of(eye_rows());
+    for (int i = 0; i < 40 && changed_share(eye_before, eye_after) <= 0.01; ++i)
+    {
+        pause_ms(500);
+        eye_after = pixels_of(eye_rows());
+    }
     screenshot("JumpEnded");
     EXPECT_GT(changed_share(eye_before, eye_after), 0.01) << "the Eye rows kept the place before the jump";
     // And it was the move's end: a second jump to the place the dialog now offers (where the
