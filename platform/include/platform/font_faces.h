@@ -1,5 +1,7 @@
 // The one table of Windows face names the system's programs ask for and the packaged free font
-// families that stand in for them, shared by the glyph rasteriser and the drawing context.
+// families that stand in for them, shared by the glyph rasteriser and the drawing context. Where a
+// picture places text by its width (the splash's notices end right-aligned beside the about box's
+// close button), the stand-in keeps the original's advance widths: Nimbus Roman has Times'.
 #pragma once
 
 #include <string_view>
@@ -15,7 +17,7 @@ struct face_alias
 inline constexpr face_alias face_aliases[] = {
     {L"MS UI Gothic", "Noto Sans CJK JP"},
     {L"Lucida Sans Unicode", "DejaVu Sans"},
-    {L"Times New Roman", "DejaVu Serif"},
+    {L"Times New Roman", "Nimbus Roman"},
 };
 
 // The fontconfig family for a Windows face name; null when the name is not in the table (it then

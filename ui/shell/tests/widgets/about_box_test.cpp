@@ -172,6 +172,29 @@ TEST_F(AboutBoxTest, PanelIsTheCoresBlendOverTheSplashPicture)
     });
 }
 
+// The licence and copyright lines of the picture end right-aligned near its bottom; the close
+// button sits at their left. With a serif wider than the one the picture was laid out for, the
+// licence line ran under the button. No light pixel of the notices lies in the button's place.
+TEST_F(AboutBoxTest, TheNoticeLinesLieClearOfTheCloseButton)
+{
+    run([&](HWND dialog) {
+        const RECT close = client_rect_of(dialog, platform::IDOK);
+        const auto &picture = box.splash().background();
+        int light = 0;
+        for (int y = close.top; y < close.bottom; ++y)
+            for (int x = close.left; x < close.right; ++x)
+            {
+                const platform::ui::COLORREF c = picture.GetPixel(x, y);
+                light += platform::ui::GetRValue(c) > 160 && platform::ui::GetGValue(c) > 160 &&
+                                 platform::ui::GetBValue(c) > 160
+                             ? 1
+                             : 0;
+            }
+        EXPECT_EQ(light, 0) << "the notice's text under the close button (" << close.left << ", " << close.top
+                            << ")-(" << close.right << ", " << close.bottom << ")";
+    });
+}
+
 TEST_F(AboutBoxTest, EntriesLieBelowEachOtherWithTheirGaps)
 {
     box.add_credit(L"Title\nsecond\n\nthird", false);
