@@ -23,6 +23,9 @@ namespace orva_test
 struct x_picture
 {
     int width = 0, height = 0;
+    // Where on the screen it was read from, for a picture of the screen: a window that the window
+    // manager moves while a test waits is read where it then was, and the test's probes follow.
+    int left = 0, top = 0;
     std::vector<uint32_t> pixels;
     // Outside the picture: a value no colour equals, so a probe that misses its window fails.
     uint32_t at(int x, int y) const
@@ -132,6 +135,69 @@ inline bool viewable(Display *display, unsigned long window)
     XWindowAttributes attributes{};
     return window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
+}
+
+// What the screen shows in a rectangle of it, read from the root window: what the user sees there,
+// whatever window holds it. (Asking the toolkit for a canvas's own X window to read makes it a
+// native window, which GTK then no longer repaints: under a window manager it reads black.)
+inline x_picture read_screen(Display *display, int left, int top, int width, int height)
+{
+    x_picture whole = read_window(display, DefaultRootWindow(display), left + width, top + height);
+    x_picture p;
+    if (whole.pixels.empty())
+        return p;
+    p.width = width;
+    p.height = height;
+    p.left = left;
+    p.top = top;
+    p.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            p.pixels.push_back(whole.at(x, y));
+    return p;
+}
+
+// A rectangle of the screen: its top left corner and its size.
+struct screen_area
+{
+    int left, top, width, height;
+};
+
+// Reads the screen over the area `where` gives at each read (the window manager places and
+// frames a window some turns of the loop after it was shown, and the core learns its place then),
+// with a turn of the caller's event loop between reads, until the picture shows what `shows`
+// expects or the time is out; then the last picture read.
+template <class Where, class Shows, class Turn>
+x_picture read_screen_when(Display *display, Where where, Shows shows, Turn turn, int ms = 60000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;)
+    {
+        const screen_area a = where();
+        x_picture p = read_screen(display, a.left, a.top, a.width, a.height);
+        if ((!p.pixels.empty() && shows(p)) || std::chrono::steady_clock::now() >= end)
+            return p;
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        do
+            turn();
+        while (std::chrono::steady_clock::now() < next);
+    }
+}
+
+// What the screen shows over the top left w x h pixels of a core window, read where the core's
+// table (its `screen_rect`) says the window is at each read, until it shows what `shows` expects.
+template <class Table, class Window, class Shows, class Turn>
+x_picture read_core_window_when(Display *display, Table &table, Window window, int width, int height, Shows shows,
+                                Turn turn, int ms = 60000)
+{
+    return read_screen_when(
+        display,
+        [&]
+        {
+            const auto r = table.screen_rect(window);
+            return screen_area{static_cast<int>(r.left), static_cast<int>(r.top), width, height};
+        },
+        shows, turn, ms);
 }
 
 // The popups on the screen (menus, drop-down lists): mapped override-redirect children of the

@@ -61,7 +61,7 @@ protected:
                                    }));
         window = make_window(L"OrvaWxBrowserHost", WS_POPUP | WS_VISIBLE, RECT{100, 100, 500, 400});
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(run_until([this] { return backend()->native_window(window) != 0; }));
+        ASSERT_TRUE(run_until([this] { return backend()->has_peer(window); }));
         settle();
     }
     // The script's answer, after running the loop until it comes.
@@ -112,8 +112,8 @@ TEST_F(WxBrowser, PagesShowWithoutTheirScriptsAndLinksAreAskedAbout)
     EXPECT_EQ(evaluate(*view, L"(document.getElementById('t')?'table':'no table')+','+document.title+','+"
                               L"(document.body.innerHTML.indexOf('SCRIPT RAN')<0?'no script':'script ran')"),
               L"table,,no script");
-    const wx_test::x_picture shot = read_when(backend()->native_window(window), 400, 300,
-                                              [](const wx_test::x_picture &p) { return p.at(2, 2) == 0xC8DCFFu; });
+    const wx_test::x_picture shot = read_core_when(window, 400, 300,
+                                                   [](const wx_test::x_picture &p) { return p.at(2, 2) == 0xC8DCFFu; });
 
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, "WxBrowser.PagesShowWithoutTheirScriptsAndLinksAreAskedAbout"));
@@ -130,7 +130,9 @@ TEST_F(WxBrowser, PagesShowWithoutTheirScriptsAndLinksAreAskedAbout)
                         L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
     const int x = std::stoi(box), y = std::stoi(box.substr(box.find(L',') + 1));
     const size_t before = events.asked.size();
-    XTestFakeMotionEvent(display(), -1, 100 + 8 + x, 100 + 25 + y, CurrentTime);
+    // Where the window manager has put the window.
+    const RECT at = table->screen_rect(window);
+    XTestFakeMotionEvent(display(), -1, at.left + 8 + x, at.top + 25 + y, CurrentTime);
     XTestFakeButtonEvent(display(), 1, True, CurrentTime);
     XTestFakeButtonEvent(display(), 1, False, CurrentTime);
     XFlush(display());

@@ -61,23 +61,7 @@ inline bool run_until(platform::ui::window_table &table, const std::function<boo
     return done();
 }
 
-// What the screen shows in a rectangle of it (screen coordinates), read from the root window: what
-// the user sees there, whatever window holds it. (Asking the backend for a canvas's X window makes
-// it a native window, which GTK then no longer repaints.)
-inline x_picture read_screen(Display *display, int left, int top, int width, int height)
-{
-    x_picture whole = read_window(display, DefaultRootWindow(display), left + width, top + height);
-    x_picture p;
-    if (whole.pixels.empty())
-        return p;
-    p.width = width;
-    p.height = height;
-    p.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-            p.pixels.push_back(whole.at(x, y));
-    return p;
-}
+using orva_test::read_screen;
 
 // Whether the screen shows the core's picture of the window in the rectangle (the window's
 // coordinates), compared at every fourth pixel: the native side has caught up with the core.

@@ -105,7 +105,7 @@ TEST(ControlsOnScreen, ARowOfControlsShowsAsPainted)
             }
             return done();
         };
-        ASSERT_TRUE(run([&] { return host.painted && backend()->native_window(host) != 0 && backend()->has_peer(combo); },
+        ASSERT_TRUE(run([&] { return host.painted && backend()->has_peer(host) && backend()->has_peer(combo); },
                         5000));
 
         // The colour button's first gradient row, the host's face, the ratio box's white field;
@@ -116,8 +116,9 @@ TEST(ControlsOnScreen, ARowOfControlsShowsAsPainted)
                        static_cast<uint32_t>((platform::ui::GetRValue(face) << 16) |
                                              (platform::ui::GetGValue(face) << 8) | platform::ui::GetBValue(face))},
                       {204 + ratio.value_rect().left + 4, 18 + 4, 0xFFFFFFu}};
-        const orva_test::x_picture image = orva_test::read_window_when(
-            static_cast<Display *>(backend()->native_display()), backend()->native_window(host), 400, 60,
+        // From the screen where the host is: the window manager places it a while after it shows.
+        const orva_test::x_picture image = orva_test::read_core_window_when(
+            static_cast<Display *>(backend()->native_display()), table, host.m_hWnd, 400, 60,
             [&](const orva_test::x_picture &p) { return orva_test::shows_all(p, probes); },
             [&] { run([] { return false; }, 20); });
         ASSERT_FALSE(image.pixels.empty());

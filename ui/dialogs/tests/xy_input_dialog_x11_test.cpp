@@ -97,16 +97,23 @@ TEST(XYInputDialogX11, ShowsGridAndChartAndARealClickOnOkTakesThePairs)
                                     table.invalidate(table.child_by_id(dlg, id));
                                     table.update_window(table.child_by_id(dlg, id));
                                 }
-                                // The bars are filled in the series' cyan inside the chart.
-                                // In screen coordinates, as the dialog's rectangle.
-                                const platform::RECT r = table.window_rect(dlg);
-                                const platform::RECT chart = table.screen_rect(table.child_by_id(dlg, kGraph));
+                                // The bars are filled in the series' cyan inside the chart. The
+                                // chart's place in the dialog: the picture is read where the window
+                                // manager has put the dialog by then.
+                                const auto in_dialog = [&](int id)
+                                {
+                                    const platform::RECT d = table.screen_rect(dlg);
+                                    const platform::RECT c = table.screen_rect(table.child_by_id(dlg, id));
+                                    return platform::RECT{c.left - d.left, c.top - d.top, c.right - d.left,
+                                                          c.bottom - d.top};
+                                };
+                                const platform::RECT chart = in_dialog(kGraph);
                                 const auto cyan_in = [&](const wx_test::x_picture &p)
                                 {
                                     int n = 0;
                                     for (int y = chart.top; y < chart.bottom; y += 2)
                                         for (int x = chart.left; x < chart.right; x += 2)
-                                            n += p.at(x - r.left, y - r.top) == 0x00FFFFu ? 1 : 0;
+                                            n += p.at(x, y) == 0x00FFFFu ? 1 : 0;
                                     return n;
                                 };
                                 const wx_test::x_picture shot = dialog_test::shot_when_shown(
@@ -118,14 +125,14 @@ TEST(XYInputDialogX11, ShowsGridAndChartAndARealClickOnOkTakesThePairs)
                                 EXPECT_GT(cyan, 50);
                                 // The grid's header row names its columns: dark title pixels on the
                                 // button face over each of them.
-                                const platform::RECT g = table.screen_rect(table.child_by_id(dlg, kGrid));
+                                const platform::RECT g = in_dialog(kGrid);
                                 const int half = (g.right - g.left) / 2;
                                 const auto title_pixels = [&](int from, int to)
                                 {
                                     int dark = 0;
                                     for (int y = g.top + 3; y < g.top + 21; ++y)
                                         for (int x = from; x < to; ++x)
-                                            dark += (shot.at(x - r.left, y - r.top) & 0xFF) < 0x60 ? 1 : 0;
+                                            dark += (shot.at(x, y) & 0xFF) < 0x60 ? 1 : 0;
                                     return dark;
                                 };
                                 EXPECT_GT(title_pixels(g.left + 2, g.left + half), 20) << "the x column's title";

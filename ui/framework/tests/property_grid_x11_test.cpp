@@ -126,20 +126,21 @@ public:
 bool wait_shown(platform::HWND window)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end && backend()->native_window(window) == 0)
+    while (std::chrono::steady_clock::now() < end && !backend()->has_peer(window))
         backend()->pump(5);
-    return backend()->native_window(window) != 0;
+    return backend()->has_peer(window);
 }
 
-// The window's screen picture as read back from the X server once it shows what `shows` expects
-// (mapped by the window manager and painted), or when the time is out; written as a PNG.
+// What the screen shows where the window is, read once it shows what `shows` expects (mapped and
+// placed by the window manager and painted), or when the time is out; written as a PNG. The
+// screen is read, not the window's X window: asking for that makes the canvas a native window of
+// its own, which the toolkit then no longer repaints.
 template <class Shows>
 orva_test::x_picture screen_shot(window_table &table, platform::HWND window, const std::string &name, Shows shows)
 {
     const platform::RECT r = table.window_rect(window);
-    const orva_test::x_picture image = orva_test::read_window_when(
-        static_cast<Display *>(backend()->native_display()), backend()->native_window(window), r.right - r.left,
-        r.bottom - r.top, shows,
+    const orva_test::x_picture image = orva_test::read_core_window_when(
+        static_cast<Display *>(backend()->native_display()), table, window, r.right - r.left, r.bottom - r.top, shows,
         [&]
         {
             backend()->pump(5);

@@ -16,7 +16,6 @@
 #include <platform/ui_wx/wx_backend.h>
 
 #include <x11_screen.h>
-#include <cairo.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -89,60 +88,29 @@ void run(platform::ui::window_table &table, const std::function<bool()> &done, i
     }
 }
 
-// The window's picture on the screen as PNG; the pixel reader for probes. It is read again, with
-// the loop run between, until it shows what `shows` expects (the window manager has mapped the
-// window and the toolkit painted it) or 60 s have passed.
+// What the screen shows where the core window is, as PNG; the pixel reader for probes. It is read
+// again, with the loop run between, until it shows what `shows` expects (the window manager has
+// mapped and placed the window and the toolkit painted it) or 60 s have passed. The screen is
+// read, not the window's own X window: asking for a canvas's X window makes it a native window,
+// which the toolkit then no longer repaints.
 struct screenshot
 {
-    XImage *image = nullptr;
-    int width = 0, height = 0;
+    orva_test::x_picture picture;
     template <class Shows>
-    screenshot(platform::ui::window_table &table, unsigned long xid, int w, int h, const std::string &name,
-               Shows shows, int x0 = 0, int y0 = 0)
-        : width(w), height(h)
+    screenshot(platform::ui::window_table &table, HWND window, int w, int h, const std::string &name, Shows shows)
     {
-        auto *display = static_cast<Display *>(backend()->native_display());
-        if (xid == 0)
-            xid = DefaultRootWindow(display);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (;;)
-        {
+        picture = orva_test::read_core_window_when(
+            static_cast<Display *>(backend()->native_display()), table, window, w, h,
+            [&](const orva_test::x_picture &p)
             {
-                const orva_test::quiet_x_errors quiet(display);
-                image = XGetImage(display, static_cast<Window>(xid), x0, y0, w, h, AllPlanes, ZPixmap);
-            }
-            if ((image != nullptr && shows(*this)) || std::chrono::steady_clock::now() >= end)
-                break;
-            if (image != nullptr)
-                XDestroyImage(image);
-            image = nullptr;
-            run(table, [] { return false; }, 250);
-        }
-        if (image == nullptr)
-            return;
-        cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        auto *rows = cairo_image_surface_get_data(shot);
-        const int stride = cairo_image_surface_get_stride(shot);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                reinterpret_cast<uint32_t *>(rows + y * stride)[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
-        cairo_surface_mark_dirty(shot);
-        cairo_surface_write_to_png(shot, png_path(name).c_str());
-        cairo_surface_destroy(shot);
+                picture = p;
+                return shows(*this);
+            },
+            [&] { run(table, [] { return false; }, 20); });
+        orva_test::write_png_file(picture, png_path(name));
     }
-    ~screenshot()
-    {
-        if (image != nullptr)
-            XDestroyImage(image);
-    }
-    screenshot(const screenshot &) = delete;
-    screenshot &operator=(const screenshot &) = delete;
-    uint32_t at(int x, int y) const
-    {
-        if (image == nullptr || x < 0 || y < 0 || x >= width || y >= height)
-            return 0xFF000000u;
-        return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-    }
+    bool empty() const { return picture.pixels.empty(); }
+    uint32_t at(int x, int y) const { return picture.at(x, y); }
 };
 
 TEST(PeripheryOnScreen, SliderAndPagedListShowAsPainted)
@@ -168,12 +136,12 @@ TEST(PeripheryOnScreen, SliderAndPagedListShowAsPainted)
         list.appned_column(L"Kind", 1);
         list.set_item_count_per_page(7);
         list.set_items(12, 0);
-        run(table, [&] { return host.painted && backend()->native_window(host) != 0; }, 5000);
+        run(table, [&] { return host.painted && backend()->has_peer(host); }, 5000);
         // Slider: the position band at x 30 of its 400 x 20 client, y 8 + 1 for its bar at 96 dpi.
         const auto band = [](const screenshot &s) { return s.at(10 + 30, 10 + 8); };
-        screenshot shot(table, backend()->native_window(host), 420, 240, "PeripheryOnScreen.SliderAndPagedList",
+        screenshot shot(table, host, 420, 240, "PeripheryOnScreen.SliderAndPagedList",
                         [&](const screenshot &s) { return band(s) == 0x7FC9FAu; });
-        ASSERT_NE(shot.image, nullptr);
+        ASSERT_FALSE(shot.empty());
         // A map tool's cursor over the host: the backend makes an X cursor of the picture.
         table.set_cursor_pos(POINT{200 + 300, 150 + 200});
         EXPECT_TRUE(platform::ui::set_module_cursor(LoadCrossCursor()));
@@ -198,7 +166,7 @@ TEST(PeripheryOnScreen, SplashShowsItsFrame)
         HWND window = CORVASplashWnd::window();
         ASSERT_NE(window, nullptr);
         splash.notify(L"Loading the world", L"on screen", false);
-        run(table, [&] { return backend()->native_window(window) != 0; }, 5000);
+        run(table, [&] { return backend()->has_peer(window); }, 5000);
         // From the screen, where the splash stands over everything (centred on the work area).
         const platform::RECT r = table.window_rect(window);
         auto *display = static_cast<Display *>(backend()->native_display());
@@ -214,9 +182,9 @@ TEST(PeripheryOnScreen, SplashShowsItsFrame)
                     n += s.at(x, y) == 0xFFFFFFu;
             return n;
         };
-        screenshot shot(table, 0, 480, 360, "PeripheryOnScreen.Splash",
-                        [&](const screenshot &s) { return white_in(s) > 5; }, r.left, r.top);
-        ASSERT_NE(shot.image, nullptr);
+        screenshot shot(table, window, 480, 360, "PeripheryOnScreen.Splash",
+                        [&](const screenshot &s) { return white_in(s) > 5; });
+        ASSERT_FALSE(shot.empty());
         const int white = white_in(shot);
         EXPECT_GT(white, 5);
     }
