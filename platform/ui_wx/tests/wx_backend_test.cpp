@@ -214,13 +214,19 @@ TEST_F(WxBackend, ModalLoopsNestAndDoEventsKeepsTheQuitUnderTheNativeLoop)
     // DoEvents brings the user's input in without waiting for it...
     handler = nullptr;
     log.clear();
-    const RECT r = table->screen_rect(window);
+    // The click is made again where the window then is until it arrives: a window manager places
+    // the window some time after it was shown, and a click before that misses it.
     wxUIActionSimulator user;
-    ASSERT_TRUE(user.MouseMove(r.left + 40, r.top + 20));
-    ASSERT_TRUE(user.MouseClick());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (of(WM_LBUTTONUP, window).empty() && std::chrono::steady_clock::now() < end)
-        EXPECT_TRUE(table->pump_waiting());
+    {
+        const RECT r = table->screen_rect(window);
+        ASSERT_TRUE(user.MouseMove(r.left + 40, r.top + 20));
+        ASSERT_TRUE(user.MouseClick());
+        const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (of(WM_LBUTTONUP, window).empty() && std::chrono::steady_clock::now() < next)
+            EXPECT_TRUE(table->pump_waiting());
+    }
     EXPECT_FALSE(of(WM_LBUTTONUP, window).empty());
     // ...and with WM_QUIT posted it answers false and posts it again.
     table->post_quit(5);

@@ -36,24 +36,24 @@ using wx_test::backend;
 bool wait_shown(platform::HWND dlg)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && backend()->native_window(dlg) == 0)
+    while (std::chrono::steady_clock::now() < end && !backend()->has_peer(dlg))
         backend()->pump(5);
-    return backend()->native_window(dlg) != 0;
+    return backend()->has_peer(dlg);
 }
 
-// Pumps the native events until the dialog's X window is viewable and its pixels no longer read back
-// all black, which a loaded machine shows for a good while after the map.
+// Pumps the native events until the screen where the dialog is no longer reads all black, which a
+// loaded machine shows for a good while after the map. The screen is read, not the dialog's X
+// window: asking for a canvas's X window makes it a native window, which GTK then no longer
+// repaints (under a window manager it stays black).
 bool wait_painted(platform::ui::window_table &table, platform::HWND dlg)
 {
     auto *display = static_cast<Display *>(backend()->native_display());
     const auto painted = [&]
     {
-        const unsigned long window = backend()->native_window(dlg);
-        XWindowAttributes attributes{};
-        if (window == 0 || !XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        if (!backend()->has_peer(dlg))
             return false;
-        const platform::RECT r = table.window_rect(dlg);
-        const wx_test::x_picture shot = wx_test::read_window(display, window, r.right - r.left, r.bottom - r.top);
+        const platform::RECT r = table.screen_rect(dlg);
+        const wx_test::x_picture shot = wx_test::read_screen(display, r.left, r.top, r.right - r.left, r.bottom - r.top);
         return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](uint32_t p) { return p != 0; });
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -157,9 +157,9 @@ int native_box(const wchar_t *text, unsigned type)
 template <class Shows> wx_test::x_picture shoot(window_table &table, platform::HWND dlg, const char *name, Shows shows)
 {
     const platform::RECT r = table.window_rect(dlg);
-    wx_test::x_picture shot = orva_test::read_window_when(
-        static_cast<Display *>(backend()->native_display()), backend()->native_window(dlg), r.right - r.left,
-        r.bottom - r.top, shows, [] { backend()->pump(5); });
+    wx_test::x_picture shot = orva_test::read_core_window_when(
+        static_cast<Display *>(backend()->native_display()), table, dlg, r.right - r.left, r.bottom - r.top, shows,
+        [] { backend()->pump(5); });
     EXPECT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, name));
     return shot;

@@ -43,6 +43,8 @@ int record_spawn(const std::string &program, const std::vector<std::string> &arg
 }
 
 constexpr platform::COLORREF kViewColour = 0xE0C8B4; // 0x00BBGGRR: the view's light blue
+// The same on the screen, as 0x00RRGGBB.
+constexpr uint32_t kViewOnScreen = 0xB4C8E0;
 
 class recording_handler final : public KMLFileHandler
 {
@@ -160,18 +162,17 @@ protected:
         if (view_window == nullptr)
             return nullptr;
         view.Attach(view_window);
-        if (!run_until([&] { return backend()->native_window(view_window) != 0; }, 30000))
+        if (!run_until([&] { return backend()->has_peer(view_window); }, 30000))
             return nullptr;
-        // On the screen (a window manager maps it a little later), then the user clicks the view
-        // first, as for a placemark: the view has the focus.
-        if (!run_until(
-                [&]
-                {
-                    XWindowAttributes a{};
-                    return XGetWindowAttributes(display(), backend()->native_window(view_window), &a) != 0 &&
-                           a.map_state == IsViewable;
-                },
-                30000))
+        // On the screen (a window manager maps and places it a little later), then the user clicks
+        // the view first, as for a placemark: the view has the focus. The screen is read where the
+        // view is: asking for its canvas's X window would make that a native window, which the
+        // toolkit then no longer repaints.
+        const wx_test::x_picture shown = orva_test::read_core_window_when(
+            display(), *table, view_window, 200, 200,
+            [](const wx_test::x_picture &p) { return p.at(100, 100) == kViewOnScreen; },
+            [&] { run_until([] { return false; }, 20); }, 30000);
+        if (shown.at(100, 100) != kViewOnScreen)
             return nullptr;
         run_until([] { return false; }, 300);
         click(100, 100);
@@ -380,7 +381,11 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
     // The picture of the screen once the balloon is on it, for a person to look at.
     const wx_test::x_picture screen = orva_test::read_window_when(
         display(), DefaultRootWindow(display()), 1024, 768,
-        [&](const wx_test::x_picture &) { return orva_test::viewable(display(), backend()->native_window(balloon->hwnd())); },
+        [&](const wx_test::x_picture &p)
+        {
+            const platform::RECT b = table->window_rect(balloon->hwnd());
+            return p.at(b.left + 2, b.top + 12) == 0xFFFFFFu;
+        },
         [&] { run_until([] { return false; }, 20); });
     EXPECT_TRUE(wx_test::write_png(
         screen, "KmlBalloonX11.ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLeavesIt"));
