@@ -129,19 +129,18 @@ endfunction()
 
 # orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
 #               [ENVIRONMENT <VAR=value...>] [LAUNCHER <command...>] [COST <seconds>]
-#               [PROGRAM_COST <seconds>] [WINDOW_MANAGER])
+#               [PROGRAM_COST <seconds>] [BARE_DISPLAY])
 # One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast. The
 # program runs, discovery included, through the scratch-home command with the ENVIRONMENT
 # variables set (a list of variables does not pass through the discovery's test properties), or
 # through LAUNCHER in its place. COST, about the seconds a test of the program takes, makes a
 # run without CTest's own timings from an earlier run start the longest first; PROGRAM_COST, about
 # the seconds the whole program takes, does so where its cases run as one test
-# (ORVA_TESTS_BY_PROGRAM). WINDOW_MANAGER: the
-# screen tests of the program start the real desktop program and want a display with a window
-# manager, as a user's desktop has; the other screen tests make their windows in the test's own
-# process and take a display of their own without one.
+# (ORVA_TESTS_BY_PROGRAM). The screen tests ask for a display with a window manager, as a user's
+# desktop has, whether they start the real desktop program or make their windows in the test's own
+# process; BARE_DISPLAY: the program's screen tests still want a display without one.
 function(orva_add_test name)
-  cmake_parse_arguments(ARG "WINDOW_MANAGER" "COST;PROGRAM_COST" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "BARE_DISPLAY" "COST;PROGRAM_COST" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
@@ -161,10 +160,10 @@ function(orva_add_test name)
   # request and the display's lock makes the tests take turns. They run one after another on a
   # display, so they start first.
   set(properties LABELS "${ARG_LABELS}")
-  if("x11" IN_LIST ARG_LABELS AND ARG_WINDOW_MANAGER)
-    list(APPEND properties RESOURCE_GROUPS "wm_displays:1")
-  elseif("x11" IN_LIST ARG_LABELS)
+  if("x11" IN_LIST ARG_LABELS AND ARG_BARE_DISPLAY)
     list(APPEND properties RESOURCE_GROUPS "displays:1")
+  elseif("x11" IN_LIST ARG_LABELS)
+    list(APPEND properties RESOURCE_GROUPS "wm_displays:1")
   endif()
   if("x11" IN_LIST ARG_LABELS)
     if(NOT ARG_COST)
