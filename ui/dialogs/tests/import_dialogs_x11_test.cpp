@@ -1,15 +1,18 @@
 // The LP data import dialog and the coordinate-system dialog its "..." opens, under an X server
 // through the native backend, driven by real clicks: every native list shows its longest item and
 // every button its caption in the room the template gives it, and the coordinate system's six
-// choices are one native group, shown unchecked until the user picks one. Screen shots of both as
-// they open.
+// choices are one native group, shown unchecked until the user picks one; on UTM zone 54 its zone
+// field shows "54" whole beside its arrows. Screen shots of both as they open.
 // Skipped when no display answers.
 // gtest before Xlib, whose macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include <orva/ui/coordinate_system_dialog.h>
 #include <orva/ui/import_dialogs.h>
 
 #include "x11_dialog_support.h"
+
+#include <x11_screen.h>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -18,6 +21,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,7 +90,7 @@ void click(HWND control)
 void wait_for_peers(window_table &table, HWND dialog, const std::vector<unsigned> &ids)
 {
     run_until(table, [&] {
-        if (backend()->native_window(dialog) == 0)
+        if (!backend()->has_peer(dialog))
             return false;
         for (unsigned id : ids)
             if (!backend()->has_peer(table.child_by_id(dialog, id)))
@@ -176,6 +180,80 @@ TEST(ImportDialogsX11, TheWidgetsShowWholeAndTheSystemsChoicesAreOneGroup)
     EXPECT_TRUE(ok_after_click);
     EXPECT_EQ(dialog.m_cs.type, 3);
     EXPECT_NE(chosen, L"Undefined");
+    backend()->uninstall();
+}
+// A file on UTM zone 54: the zone field shows both digits of "54" whole, in the field's room
+// left of its arrows; the arrows sit beside the field (UDS_ALIGNRIGHT), not over its digits.
+TEST(ImportDialogsX11, TheUtmZoneFieldShowsItsNumberWholeBesideItsArrows)
+{
+    if (backend() == nullptr)
+        GTEST_SKIP() << "no X display answers";
+    ASSERT_TRUE(exchange_test::load_english_texts());
+    window_table table(window_table::clock_kind::system_clock);
+    backend()->install(table);
+    constexpr unsigned kUtmZone = 3018, kUtmArrows = 3019;
+    CORVACoordinateSystemDialog dialog;
+    dialog.init(CoordinateSystem(CoordinateSystemProjUtmN, 54));
+    std::wstring text;
+    RECT field{}, arrows{};
+    int ink_left = -1, ink_right = -1, digits_width = 0;
+    table.set_modal_script({[&](HWND cs)
+                            {
+                                table.set_window_pos(cs, nullptr, 300, 60, 0, 0,
+                                                     platform::SWP_NOSIZE | platform::SWP_NOZORDER);
+                                wait_for_peers(table, cs, {kUtmZone, kUtmArrows});
+                                const HWND zone = table.child_by_id(cs, kUtmZone);
+                                text = table.get_window_text(zone);
+                                // The width the two digits take in the field's font.
+                                GtkWidget *entry = native(zone);
+                                if (entry != nullptr && GTK_IS_ENTRY(entry))
+                                {
+                                    PangoRectangle ink{}, logical{};
+                                    pango_layout_get_pixel_extents(gtk_entry_get_layout(GTK_ENTRY(entry)), &ink,
+                                                                   &logical);
+                                    digits_width = ink.width;
+                                }
+                                // The dark columns of the digits on the screen, where the field is
+                                // once the window manager has placed the dialog; read again until
+                                // the field is drawn.
+                                const auto in_dialog = [&](unsigned id)
+                                {
+                                    const RECT d = table.screen_rect(cs), c = table.screen_rect(table.child_by_id(cs, id));
+                                    return RECT{c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
+                                };
+                                field = in_dialog(kUtmZone);
+                                arrows = in_dialog(kUtmArrows);
+                                const auto ink_columns = [&](const orva_test::x_picture &p)
+                                {
+                                    ink_left = ink_right = -1;
+                                    for (int x = field.left + 2; x < field.right - 2; ++x)
+                                        for (int y = field.top + 3; y < field.bottom - 3; ++y)
+                                            if ((p.at(x, y) & 0xFF) < 0xC0 && (p.at(x, y) >> 16) < 0xC0)
+                                            {
+                                                ink_left = ink_left < 0 ? x : ink_left;
+                                                ink_right = x;
+                                                break;
+                                            }
+                                    return ink_left >= 0 && ink_right - ink_left + 1 >= digits_width - 1;
+                                };
+                                const RECT r = table.window_rect(cs);
+                                const orva_test::x_picture shot = orva_test::read_core_window_when(
+                                    static_cast<Display *>(backend()->native_display()), table, cs,
+                                    r.right - r.left, r.bottom - r.top, ink_columns,
+                                    [&] { run_until(table, [] { return false; }, 20); }, 20000);
+                                EXPECT_TRUE(orva_test::write_png_file(
+                                    shot, exchange_test::picture_folder() + "/ImportDialogsX11.UtmZone54.png"));
+                                ink_columns(shot);
+                                click(table.child_by_id(cs, platform::IDCANCEL));
+                                run_until(table, [&] { return !table.in_modal_loop(cs); });
+                            }});
+    dialog.DoModal();
+    EXPECT_EQ(text, L"54");
+    ASSERT_GT(digits_width, 0);
+    EXPECT_LE(field.right, arrows.left) << "the arrows beside the field";
+    ASSERT_GE(ink_left, 0) << "no digits on the screen";
+    EXPECT_GE(ink_right - ink_left + 1, digits_width - 1) << "both digits shown, " << digits_width << " pixels wide";
+    EXPECT_LT(ink_right, arrows.left) << "the digits left of the arrows";
     backend()->uninstall();
 }
 } // namespace
