@@ -78,19 +78,20 @@ TEST(LogMessageDialogX11, ARealClickOnIgnoreEndsTheShownDialog)
                                 dialog_test::paint_dialog_sketch(table, dlg);
                                 paint_rows(table, dlg, log.Entries());
                                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                                while (std::chrono::steady_clock::now() < end && backend()->native_window(dlg) == 0)
+                                while (std::chrono::steady_clock::now() < end && !backend()->has_peer(dlg))
                                     backend()->pump(5);
-                                shown = backend()->native_window(dlg) != 0;
+                                shown = backend()->has_peer(dlg);
                                 ASSERT_TRUE(shown);
                                 auto *display = static_cast<Display *>(backend()->native_display());
-                                const auto xid = static_cast<Window>(backend()->native_window(dlg));
                                 const platform::RECT r = table.window_rect(dlg);
                                 // The list's picture is on screen: white inside its frame.
                                 // In screen coordinates, as the dialog's rectangle.
                                 const platform::RECT list = table.screen_rect(table.child_by_id(dlg, kList));
                                 const int list_x = list.left - r.left + 100, list_y = list.bottom - r.top - 10;
-                                const orva_test::x_picture image = orva_test::read_window_when(
-                                    display, xid, r.right - r.left, r.bottom - r.top,
+                                // From the screen where the dialog is: its canvas's own X window,
+                                // once asked for, is no longer repainted by the toolkit.
+                                const orva_test::x_picture image = orva_test::read_core_window_when(
+                                    display, table, dlg, r.right - r.left, r.bottom - r.top,
                                     [&](const orva_test::x_picture &p) { return p.at(list_x, list_y) == 0xFFFFFFu; },
                                     [&]
                                     {

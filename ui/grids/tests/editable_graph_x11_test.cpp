@@ -114,15 +114,17 @@ TEST(EditableGraphOnScreen, ADraggedPointMovesInADialog)
             }
             return done();
         };
-        ASSERT_TRUE(run([&] { return backend()->native_window(dialog) != 0 && !graph.is_dirty(); }, 5000));
+        ASSERT_TRUE(run([&] { return backend()->has_peer(dialog) && !graph.is_dirty(); }, 5000));
 
         // What the screen shows of the dialog, once mapped and painted: the graph's frame and its
         // points.
         const ORVAEGraphDrawContext ctx(graph);
         const CPoint from = graph.g2p(ctx, {50, 8});
         const CPoint inside{graph.screen_graph_area().left + 20, graph.screen_graph_area().top + 5};
-        const orva_test::x_picture image = orva_test::read_window_when(
-            static_cast<Display *>(backend()->native_display()), backend()->native_window(dialog), 400, 300,
+        // From the screen where the dialog is: its canvas's own X window, once asked for, is no
+        // longer repainted by the toolkit.
+        const orva_test::x_picture image = orva_test::read_core_window_when(
+            static_cast<Display *>(backend()->native_display()), table, dialog.m_hWnd, 400, 300,
             [&](const orva_test::x_picture &p)
             { return p.at(from.x, from.y) == 0x000000u && p.at(inside.x, inside.y) == 0xFFFFFFu; },
             [&] { run([] { return false; }, 20); });

@@ -86,7 +86,7 @@ TEST(ChartOnScreen, AProfileWithItsGroundFill)
             }
             return done();
         };
-        ASSERT_TRUE(run([&] { return backend()->native_window(chart) != 0; }, 5000));
+        ASSERT_TRUE(run([&] { return backend()->has_peer(chart); }, 5000));
         chart.Refresh();
 
         // Sea level, just above 0 m, is green on the ground; high above the profile the window.
@@ -94,8 +94,10 @@ TEST(ChartOnScreen, AProfileWithItsGroundFill)
         const int column = x.axis()->g2p(&context, 5);
         const int ground_row = y.axis()->g2p(&context, 20), sky_row = y.axis()->g2p(&context, 990);
         const auto green = [](uint32_t c) { return ((c >> 8) & 0xFF) > ((c >> 16) & 0xFF); };
-        const orva_test::x_picture image = orva_test::read_window_when(
-            static_cast<Display *>(backend()->native_display()), backend()->native_window(chart), 400, 300,
+        // From the screen where the chart is: its canvas's own X window, once asked for, is no
+        // longer repainted by the toolkit.
+        const orva_test::x_picture image = orva_test::read_core_window_when(
+            static_cast<Display *>(backend()->native_display()), table, chart.m_hWnd, 400, 300,
             [&](const orva_test::x_picture &p) { return green(p.at(column, ground_row)) && p.at(column, sky_row) == 0xFFFFFFu; },
             [&] { run([] { return false; }, 20); });
         ASSERT_FALSE(image.pixels.empty());
