@@ -108,14 +108,21 @@ TEST_F(NativeCrossSection, ThePaneDocksInTheFrameWithItsProfile)
     EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768),
                                    "NativeCrossSection.Frame"));
     // The chart on screen: its ground is tinted green low down and the sky above is white.
-    const auto xid = static_cast<unsigned long>(backend()->native_window(pane->GraphCtrl()));
-    ASSERT_NE(xid, 0u);
+    // Read from the screen where the chart is: its canvas's own X window, once asked for, is no
+    // longer repainted by the toolkit.
     RECT chart{};
     pane->GraphCtrl().GetClientRect(&chart);
-    const wx_test::x_picture shot = wx_test::read_window(display(), xid, chart.right, chart.bottom);
+    const int column = pane->x_axis().g2p(6.0); // the valley floor, 120 m high
+    const wx_test::x_picture shot = orva_test::read_core_window_when(
+        display(), *table, pane->GraphCtrl().m_hWnd, chart.right, chart.bottom,
+        [&](const wx_test::x_picture &p)
+        {
+            const uint32_t c = p.at(column, pane->y_axis().g2p(60));
+            return ((c >> 8) & 0xFF) > ((c >> 16) & 0xFF);
+        },
+        [&] { settle(20); });
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, "NativeCrossSection.Chart"));
-    const int column = pane->x_axis().g2p(6.0); // the valley floor, 120 m high
     const uint32_t ground = shot.at(column, pane->y_axis().g2p(60));
     EXPECT_GT((ground >> 8) & 0xFF, (ground >> 16) & 0xFF)
         << std::hex << ground << std::dec << " at " << column << ", " << pane->y_axis().g2p(60) << " of " << chart.right

@@ -82,12 +82,19 @@ TEST_F(NativeLegendPane, ThePaneIsDockedAndShowsItsLegends)
     auto *display = static_cast<Display *>(backend()->native_display());
     RECT area{};
     table->client_rect(control.m_hWnd, area);
-    const wx_test::x_picture picture =
-        wx_test::read_window(display, backend()->native_window(control.m_hWnd), area.right, area.bottom);
+    // The caption row of the first legend is drawn in the face colour on the screen too. Read from
+    // the screen where the control is: its canvas's own X window, once asked for, is no longer
+    // repainted by the toolkit.
+    const COLORREF face = table->sys_color(platform::COLOR_BTNFACE);
+    const auto face_at = [&](const wx_test::x_picture &p)
+    {
+        const uint32_t c = p.at(2, control.row_height() / 2);
+        return platform::ui::RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF) == face;
+    };
+    const wx_test::x_picture picture = orva_test::read_core_window_when(
+        display, *table, control.m_hWnd, area.right, area.bottom, face_at, [&] { settle(20); });
     ASSERT_FALSE(picture.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(picture, "NativeLegendPane.Control"));
-    // The caption row of the first legend is drawn in the face colour on the screen too.
-    const COLORREF face = table->sys_color(platform::COLOR_BTNFACE);
     const uint32_t p = picture.at(2, control.row_height() / 2);
     EXPECT_EQ(platform::ui::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), face);
     const wx_test::x_picture screen = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);

@@ -570,12 +570,15 @@ TEST_F(NativeFrame, AToolPaneShowsItsCaptionsAndARichTooltipFloatsOverTheFrame)
     CORVAToolPaneImpl &impl = pane.impl();
     RECT client{};
     table->client_rect(impl.m_hWnd, client);
-    const wx_test::x_picture inner =
-        wx_test::read_window(display, backend()->native_window(impl.m_hWnd), client.right, client.bottom);
-    ASSERT_FALSE(inner.pixels.empty());
     const platform::ui::COLORREF highlight = table->sys_color(platform::COLOR_HIGHLIGHT);
     const uint32_t expected = (platform::ui::GetRValue(highlight) << 16) |
                               (platform::ui::GetGValue(highlight) << 8) | platform::ui::GetBValue(highlight);
+    // From the screen where the window is, until it shows the caption: the canvas's own X window,
+    // once asked for, is no longer repainted by the toolkit.
+    const wx_test::x_picture inner = orva_test::read_core_window_when(
+        display, *table, impl.m_hWnd, client.right, client.bottom,
+        [&](const wx_test::x_picture &p) { return p.at(120, 3) == expected; }, [&] { settle(20); });
+    ASSERT_FALSE(inner.pixels.empty());
     EXPECT_EQ(inner.at(120, 3), expected);
     EXPECT_TRUE(wx_test::write_png(inner, "NativeFrame.ToolPane"));
     EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.ToolPaneAndTooltip"));
@@ -657,8 +660,9 @@ TEST_F(NativeFrame, TheAboutBoxShowsItsCreditsPanelAndCloseButton)
     table->client_rect(box.m_hWnd, client);
     ASSERT_EQ(client.right, 480);
     ASSERT_EQ(client.bottom, 360);
-    const wx_test::x_picture shot =
-        wx_test::read_window(display, backend()->native_window(box.m_hWnd), 480, 360);
+    const wx_test::x_picture shot = orva_test::read_core_window_when(
+        display, *table, box.m_hWnd, 480, 360,
+        [](const wx_test::x_picture &p) { return p.at(40, 136) != p.at(20, 136); }, [&] { settle(20); });
     ASSERT_FALSE(shot.pixels.empty());
     // Outside the panel the splash picture, inside it the blend: they differ at the panel's edge.
     EXPECT_NE(shot.at(40, 136), shot.at(20, 136));
