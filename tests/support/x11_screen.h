@@ -23,9 +23,6 @@ namespace orva_test
 struct x_picture
 {
     int width = 0, height = 0;
-    // Where on the screen it was read from, for a picture of the screen: a window that the window
-    // manager moves while a test waits is read where it then was, and the test's probes follow.
-    int left = 0, top = 0;
     std::vector<uint32_t> pixels;
     // Outside the picture: a value no colour equals, so a probe that misses its window fails.
     uint32_t at(int x, int y) const
@@ -148,8 +145,6 @@ inline x_picture read_screen(Display *display, int left, int top, int width, int
         return p;
     p.width = width;
     p.height = height;
-    p.left = left;
-    p.top = top;
     p.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = top; y < top + height; ++y)
         for (int x = left; x < left + width; ++x)
