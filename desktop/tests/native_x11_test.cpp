@@ -454,6 +454,88 @@ TEST_F(NativeDesktop, PrintWritesAPdfThroughTheSystemsPrintDialog)
     EXPECT_TRUE(running());
 }
 
+// The print dialog's Page Setup tab chooses the paper and its orientation, and the page comes out
+// on them (pdfinfo reads the size); while the dialog is open the view is drawn again where it
+// was; the next print opens on "Print to File" with its file, so that Print is ready at once.
+TEST_F(NativeDesktop, PrintsOnThePaperChosenInThePrintDialogAndKeepsPrintToFile)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    const fs::path pdf = root / "output.pdf";
+    // File > Print... and the dialog it opens; a drop-down list of the dialog's Page Setup tab
+    // (at its row) changed with keys once its list is open; Print, and what pdfinfo reads.
+    auto open_dialog = [&]
+    {
+        choose_file_item(2);
+        return wait_window(
+            "Print", [](const top_window &) { return true; }, 20);
+    };
+    auto choose_in_list = [&](const top_window &dialog, int y, const std::string &keys)
+    {
+        click(dialog, 139, 13);
+        click(dialog, 518, y);
+        xdotool("key --delay 80 " + keys + " Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    };
+    auto print_and_read = [&](const top_window &dialog, const std::string &picture)
+    {
+        shot(picture);
+        click(dialog, dialog.width - 55, dialog.height - 30);
+        for (int i = 0; i < 60 && !fs::exists(pdf); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The printing window closes once the page is out.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return command_output("pdfinfo '" + pdf.string() + "' 2>&1");
+    };
+
+    // The view where the dialog will be, before it opens.
+    const wx_test::x_picture before = screen();
+    top_window dialog = open_dialog();
+    ASSERT_FALSE(dialog.id.empty()) << "no print dialog";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The dialog dragged by its title bar to the left, off the view's right part.
+    const top_window opened = dialog;
+    std::string drag = "mousemove --sync " + std::to_string(opened.x + 100) + " " +
+                       std::to_string(opened.y - 10) + " mousedown 1 sleep 0.15";
+    for (int step = 1; step <= 10; ++step)
+        drag += " mousemove --sync " + std::to_string(opened.x + 100 - 19 * step) + " " +
+                std::to_string(opened.y - 10) + " sleep 0.05";
+    xdotool(drag + " mouseup 1");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    dialog = window_info(dialog.id);
+    ASSERT_LT(dialog.x, opened.x - 150) << "the dialog was not moved";
+    shot("PrintDialogMoved");
+    const wx_test::x_picture moved = screen();
+    int stale = 0, looked = 0;
+    for (int y = opened.y + 20; y < opened.y + opened.height - 20; ++y)
+        for (int x = dialog.x + dialog.width + 5; x < opened.x + opened.width; ++x, ++looked)
+            stale += before.at(x, y) != moved.at(x, y) ? 1 : 0;
+    ASSERT_GT(looked, 10000);
+    EXPECT_LT(stale, looked / 20) << "the view was not drawn again where the dialog was";
+
+    // A4 upright on "Print to File".
+    click(dialog, 83, 86);
+    choose_in_list(dialog, 248, "Up");
+    std::string info = print_and_read(dialog, "PrintA4Portrait");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(\nPage size: +595\.[0-9]+ x 841\.[0-9]+ pts \(A4\))")))
+        << info;
+    ASSERT_TRUE(fs::exists(pdf)) << read_text_file(desktop.log_path());
+    fs::rename(pdf, root / "first.pdf");
+
+    // Again: the dialog opens on "Print to File" and its file; A3, still upright.
+    dialog = open_dialog();
+    ASSERT_FALSE(dialog.id.empty()) << "no print dialog the second time";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("PrintDialogAgain");
+    choose_in_list(dialog, 208, "Up Up Up Up Up Up Up");
+    info = print_and_read(dialog, "PrintA3");
+    ASSERT_TRUE(fs::exists(pdf)) << "the second print wrote nothing: Print to File was forgotten";
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(\nPage size: +841\.[0-9]+ x 1190\.[0-9]+ pts \(A3\))")))
+        << info;
+    EXPECT_TRUE(running());
+}
+
 // A toolbar button's drop-down is the system's popup menu at the button; the item chosen there
 // is the command that runs (the latitude and longitude lines go off the globe).
 TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
