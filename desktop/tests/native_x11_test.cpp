@@ -135,7 +135,7 @@ protected:
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
             "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
             "<item module=\"std\" command=\"latlonJump\"/><item module=\"std\" command=\"addFavorite\"/>"
-            "<item module=\"std\" command=\"editFavorite\"/></popup>"
+            "<item module=\"std\" command=\"editFavorite\"/><item module=\"std\" command=\"kmlLoad\"/></popup>"
             "<popup caption=\"Favourites\"><item module=\"std\" command=\"addFavorite\"/>"
             "<item module=\"std\" command=\"editFavorite\"/><separator/>"
             "<item module=\"std\" command=\"favoriteItem\"/></popup></menuBar>"
@@ -534,6 +534,56 @@ TEST_F(NativeDesktop, PrintsOnThePaperChosenInThePrintDialogAndKeepsPrintToFile)
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(\nPage size: +841\.[0-9]+ x 1190\.[0-9]+ pts \(A3\))")))
         << info;
     EXPECT_TRUE(running());
+}
+
+// File > Open KML... is titled as the system titles its choosers, and opens in the folder of the
+// last KML file, which the settings kept from an earlier run (a name typed alone is found there).
+TEST_F(NativeDesktop, TheKmlChooserIsTitledAndOpensInTheFolderOfTheLastFile)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    const fs::path kept = root / "kept";
+    write_text_file(kept / "a.kml", "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                                    "<Document><name>Kept</name></Document></kml>");
+    write_text_file(root / "home" / "data" / "Kestrow" / "Rivora" / "Rivora.xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><configuration><folders><std.defaultKml>" +
+                        kept.string() + "</std.defaultKml></folders></configuration>");
+    start();
+    wait_frame();
+    // The tree's row below "KML", where an opened document shows.
+    auto document_row = [this]
+    {
+        const wx_test::x_picture picture = screen();
+        std::vector<uint32_t> pixels;
+        for (int y = frame.y + 92; y < frame.y + 106; ++y)
+            for (int x = frame.x + 20; x < frame.x + 250; ++x)
+                pixels.push_back(picture.at(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> empty_row = document_row();
+    const std::vector<std::string> before = window_ids();
+    choose_file_item(9);
+    top_window chooser;
+    for (int i = 0; i < 50 && chooser.id.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        for (const top_window &w : managed_windows())
+            if (w.id != frame.id && std::find(before.begin(), before.end(), w.id) == before.end())
+                chooser = w;
+    ASSERT_FALSE(chooser.id.empty()) << "no chooser";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("OpenKmlChooser");
+    EXPECT_EQ(chooser.title, "Open");
+    xdotool("type --delay 30 a.kml");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    xdotool("key Return");
+    bool closed = false;
+    for (int i = 0; i < 40 && !closed; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+        closed = window_info(chooser.id).id.empty();
+    EXPECT_TRUE(closed) << "a.kml was not found where the chooser opened";
+    // The tree once the document is in (the frame drawn again and where it now is).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    frame = window_info(frame.id);
+    shot("OpenedFromTheKeptFolder");
+    EXPECT_NE(document_row(), empty_row) << "no document opened";
+    xdotool("key Escape");
 }
 
 // A toolbar button's drop-down is the system's popup menu at the button; the item chosen there
