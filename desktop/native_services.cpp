@@ -125,7 +125,7 @@ native_services::native_services(platform::ui_wx::wx_backend &backend, platform:
     m->message_box = backend.make_message_box();
     m->previous_message_box = platform::ui::set_message_box_service(m->message_box.get());
     // It installs itself as the print dialog service while it lives.
-    m->print_dialog = std::make_unique<platform::ui_wx::wx_print_dialog>();
+    m->print_dialog = std::make_unique<platform::ui_wx::wx_print_dialog>(&backend);
     m->previous_popup = platform::ui::set_popup_menu_answer(backend.make_popup_menu_answer());
     // The core's icons, whose pictures the backend shows as the windows' pictures.
     m->previous_icons = platform::set_icon_factory(nullptr);

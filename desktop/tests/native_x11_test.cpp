@@ -135,7 +135,7 @@ protected:
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
             "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
             "<item module=\"std\" command=\"latlonJump\"/><item module=\"std\" command=\"addFavorite\"/>"
-            "<item module=\"std\" command=\"editFavorite\"/></popup>"
+            "<item module=\"std\" command=\"editFavorite\"/><item module=\"std\" command=\"kmlLoad\"/></popup>"
             "<popup caption=\"Favourites\"><item module=\"std\" command=\"addFavorite\"/>"
             "<item module=\"std\" command=\"editFavorite\"/><separator/>"
             "<item module=\"std\" command=\"favoriteItem\"/></popup></menuBar>"
@@ -452,6 +452,138 @@ TEST_F(NativeDesktop, PrintWritesAPdfThroughTheSystemsPrintDialog)
     const std::string info = command_output("pdfinfo '" + pdf.string() + "' 2>&1");
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
     EXPECT_TRUE(running());
+}
+
+// The print dialog's Page Setup tab chooses the paper and its orientation, and the page comes out
+// on them (pdfinfo reads the size); while the dialog is open the view is drawn again where it
+// was; the next print opens on "Print to File" with its file, so that Print is ready at once.
+TEST_F(NativeDesktop, PrintsOnThePaperChosenInThePrintDialogAndKeepsPrintToFile)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    const fs::path pdf = root / "output.pdf";
+    // File > Print... and the dialog it opens; a drop-down list of the dialog's Page Setup tab
+    // (at its row) changed with keys once its list is open; Print, and what pdfinfo reads.
+    auto open_dialog = [&]
+    {
+        choose_file_item(2);
+        return wait_window(
+            "Print", [](const top_window &) { return true; }, 20);
+    };
+    auto choose_in_list = [&](const top_window &dialog, int y, const std::string &keys)
+    {
+        click(dialog, 139, 13);
+        click(dialog, 518, y);
+        xdotool("key --delay 80 " + keys + " Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    };
+    auto print_and_read = [&](const top_window &dialog, const std::string &picture)
+    {
+        shot(picture);
+        click(dialog, dialog.width - 55, dialog.height - 30);
+        for (int i = 0; i < 60 && !fs::exists(pdf); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The printing window closes once the page is out.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return command_output("pdfinfo '" + pdf.string() + "' 2>&1");
+    };
+
+    // The view where the dialog will be, before it opens.
+    const wx_test::x_picture before = screen();
+    top_window dialog = open_dialog();
+    ASSERT_FALSE(dialog.id.empty()) << "no print dialog";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The dialog dragged by its title bar to the left, off the view's right part.
+    const top_window opened = dialog;
+    std::string drag = "mousemove --sync " + std::to_string(opened.x + 100) + " " +
+                       std::to_string(opened.y - 10) + " mousedown 1 sleep 0.15";
+    for (int step = 1; step <= 10; ++step)
+        drag += " mousemove --sync " + std::to_string(opened.x + 100 - 19 * step) + " " +
+                std::to_string(opened.y - 10) + " sleep 0.05";
+    xdotool(drag + " mouseup 1");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    dialog = window_info(dialog.id);
+    ASSERT_LT(dialog.x, opened.x - 150) << "the dialog was not moved";
+    shot("PrintDialogMoved");
+    const wx_test::x_picture moved = screen();
+    int stale = 0, looked = 0;
+    for (int y = opened.y + 20; y < opened.y + opened.height - 20; ++y)
+        for (int x = dialog.x + dialog.width + 5; x < opened.x + opened.width; ++x, ++looked)
+            stale += before.at(x, y) != moved.at(x, y) ? 1 : 0;
+    ASSERT_GT(looked, 10000);
+    EXPECT_LT(stale, looked / 20) << "the view was not drawn again where the dialog was";
+
+    // A4 upright on "Print to File".
+    click(dialog, 83, 86);
+    choose_in_list(dialog, 248, "Up");
+    std::string info = print_and_read(dialog, "PrintA4Portrait");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(\nPage size: +595\.[0-9]+ x 841\.[0-9]+ pts \(A4\))")))
+        << info;
+    ASSERT_TRUE(fs::exists(pdf)) << read_text_file(desktop.log_path());
+    fs::rename(pdf, root / "first.pdf");
+
+    // Again: the dialog opens on "Print to File" and its file; A3, still upright.
+    dialog = open_dialog();
+    ASSERT_FALSE(dialog.id.empty()) << "no print dialog the second time";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("PrintDialogAgain");
+    choose_in_list(dialog, 208, "Up Up Up Up Up Up Up");
+    info = print_and_read(dialog, "PrintA3");
+    ASSERT_TRUE(fs::exists(pdf)) << "the second print wrote nothing: Print to File was forgotten";
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(\nPage size: +841\.[0-9]+ x 1190\.[0-9]+ pts \(A3\))")))
+        << info;
+    EXPECT_TRUE(running());
+}
+
+// File > Open KML... is titled as the system titles its choosers, and opens in the folder of the
+// last KML file, which the settings kept from an earlier run (a name typed alone is found there).
+TEST_F(NativeDesktop, TheKmlChooserIsTitledAndOpensInTheFolderOfTheLastFile)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    const fs::path kept = root / "kept";
+    write_text_file(kept / "a.kml", "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                                    "<Document><name>Kept</name></Document></kml>");
+    write_text_file(root / "home" / "data" / "Kestrow" / "Rivora" / "Rivora.xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><configuration><folders><std.defaultKml>" +
+                        kept.string() + "</std.defaultKml></folders></configuration>");
+    start();
+    wait_frame();
+    // The tree's row below "KML", where an opened document shows.
+    auto document_row = [this]
+    {
+        const wx_test::x_picture picture = screen();
+        std::vector<uint32_t> pixels;
+        for (int y = frame.y + 92; y < frame.y + 106; ++y)
+            for (int x = frame.x + 20; x < frame.x + 250; ++x)
+                pixels.push_back(picture.at(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> empty_row = document_row();
+    const std::vector<std::string> before = window_ids();
+    choose_file_item(9);
+    top_window chooser;
+    for (int i = 0; i < 50 && chooser.id.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        for (const top_window &w : managed_windows())
+            if (w.id != frame.id && std::find(before.begin(), before.end(), w.id) == before.end())
+                chooser = w;
+    ASSERT_FALSE(chooser.id.empty()) << "no chooser";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("OpenKmlChooser");
+    EXPECT_EQ(chooser.title, "Open");
+    xdotool("type --delay 30 a.kml");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    xdotool("key Return");
+    bool closed = false;
+    for (int i = 0; i < 40 && !closed; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+        closed = window_info(chooser.id).id.empty();
+    EXPECT_TRUE(closed) << "a.kml was not found where the chooser opened";
+    // The tree once the document is in (the frame drawn again and where it now is).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    frame = window_info(frame.id);
+    shot("OpenedFromTheKeptFolder");
+    EXPECT_NE(document_row(), empty_row) << "no document opened";
+    xdotool("key Escape");
 }
 
 // A toolbar button's drop-down is the system's popup menu at the button; the item chosen there

@@ -199,8 +199,10 @@ bool paper_size_mm(short paper_size, double &width, double &height) noexcept
 
 bool page_setup_of(const print_settings &settings, platform::ui::print_page_setup &out) noexcept
 {
-    double w = 0, h = 0;
-    if (settings.dpi <= 0 || !paper_size_mm(settings.paper_size, w, h))
+    double w = settings.paper_width_mm, h = settings.paper_height_mm;
+    const bool sized =
+        settings.paper_size == DMPAPER_USER ? w > 0 && h > 0 : paper_size_mm(settings.paper_size, w, h);
+    if (settings.dpi <= 0 || !sized)
         return false;
     if (settings.orientation == DMORIENT_LANDSCAPE)
         std::swap(w, h);

@@ -1630,6 +1630,15 @@ bool wx_backend::close_chooser(bool ok)
     return m->close_chooser(ok);
 }
 
+int wx_backend::run_toolkit_dialog(HWND owner, void *dialog, const std::function<int()> &show)
+{
+    auto *widget = static_cast<GtkWidget *>(dialog);
+    if (wxWindow *frame = m->owner_widget(owner); frame != nullptr && widget != nullptr && GTK_IS_WINDOW(widget))
+        if (GtkWidget *native = frame->GetHandle(); native != nullptr && GTK_IS_WINDOW(native))
+            gtk_window_set_transient_for(GTK_WINDOW(widget), GTK_WINDOW(native));
+    return m->run_chooser(nullptr, 0, show);
+}
+
 bool wx_backend::state::close_chooser(bool ok)
 {
     if (open_chooser == nullptr)

@@ -158,6 +158,9 @@ SIZE wx_least_size(const std::wstring &class_name, HFONT font);
 wxFont wx_font_of(HFONT font);
 wxString wx_text(const std::wstring &text);
 std::wstring wx_wide(const wxString &text);
+// A toolkit label as it reads: the mnemonic's underline marker gone, also a bracketed one
+// ("(_Y)").
+std::string wx_without_mnemonic(const std::string &label);
 // Keys that the core's dialogs handle (Tab, Enter, Escape) go to the core as key messages.
 bool wx_forward_dialog_key(wx_backend::state &s, HWND window, int raw_key, bool down);
 

@@ -83,7 +83,7 @@ public:
         {
             const char *shown = g_dgettext("gtk30", label);
             gtk_dialog_add_button(GTK_DIALOG(dialog), shown, id);
-            labels += without_mnemonic(shown) + "   ";
+            labels += wx_without_mnemonic(shown) + "   ";
         }
         // Ctrl+C copies the box's caption, text and buttons, as the system's message box does.
         const std::string rule = "---------------------------\n";
@@ -120,23 +120,6 @@ private:
             return TRUE;
         }
     };
-
-    // A label as it reads: the mnemonic's underline marker gone, also a bracketed one ("(_Y)").
-    static std::string without_mnemonic(const std::string &label)
-    {
-        std::string out;
-        for (size_t i = 0; i < label.size(); ++i)
-        {
-            if (label[i] == '(' && i + 3 < label.size() && label[i + 1] == '_' && label[i + 3] == ')')
-            {
-                i += 3;
-                continue;
-            }
-            if (label[i] != '_')
-                out += label[i];
-        }
-        return out;
-    }
 
     static std::vector<std::pair<const char *, int>> buttons_of(unsigned buttons)
     {
@@ -253,6 +236,22 @@ bool wx_backend::key_toggled(int virtual_key)
     Bool on = False;
     return XkbGetNamedIndicator(display, XInternAtom(display, name, False), nullptr, &on, nullptr, nullptr) &&
            on;
+}
+
+std::string wx_without_mnemonic(const std::string &label)
+{
+    std::string out;
+    for (size_t i = 0; i < label.size(); ++i)
+    {
+        if (label[i] == '(' && i + 3 < label.size() && label[i + 1] == '_' && label[i + 3] == ')')
+        {
+            i += 3;
+            continue;
+        }
+        if (label[i] != '_')
+            out += label[i];
+    }
+    return out;
 }
 
 std::unique_ptr<ui::message_box_service> wx_backend::make_message_box()

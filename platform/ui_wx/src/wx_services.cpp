@@ -1,6 +1,7 @@
 // The native choosers (file, folder, colour) and the system clipboard through the toolkit.
 #include "wx_internal.h"
 
+#include <platform/os_path.h>
 #include <platform/ui/dc_types.h>
 #include <platform/utf.h>
 
@@ -105,6 +106,24 @@ wxString wx_wildcard(const std::vector<ui::file_filter> &filters)
     return out.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : out;
 }
 
+// A path of the system as the toolkit names the file: the system's paths keep '\' as a separator
+// (a folder read back from the settings has it), which GTK would take as part of a name and so
+// open the chooser in the working folder. A path with no Linux name (a drive letter) is none.
+wxString wx_os_path(const std::wstring &path)
+{
+    std::string name;
+    return !path.empty() && platform::to_os_name(path, name) ? wxString::FromUTF8(name) : wxString();
+}
+
+// The chooser's title: the caller's, or the toolkit's own words for opening and saving in the
+// user's language, as the platform's choosers are titled when the caller gives none.
+wxString wx_chooser_title(const std::wstring &title, bool save)
+{
+    if (!title.empty())
+        return wx_text(title);
+    return wxString::FromUTF8(wx_without_mnemonic(g_dgettext("gtk30", save ? "Save _As" : "_Open")));
+}
+
 // The name part of a proposed file name; a folder it carries replaces `folder`.
 wxString wx_split_proposed(const wxString &proposed, wxString &folder)
 {
@@ -149,9 +168,9 @@ public:
         // A proposed name may carry its folder (a second save proposes the first one's path): as
         // in the platform's own dialog, the folder is where the dialog opens and the name alone
         // goes into the name field, which takes no path.
-        wxString folder = wx_text(run.initial_folder);
-        const wxString proposed = wx_split_proposed(wx_text(run.file_name), folder);
-        wxFileDialog dialog(s.owner_widget(run.owner), wx_text(run.title), folder, proposed,
+        wxString folder = wx_os_path(run.initial_folder);
+        const wxString proposed = wx_split_proposed(wx_os_path(run.file_name), folder);
+        wxFileDialog dialog(s.owner_widget(run.owner), wx_chooser_title(run.title, run.save), folder, proposed,
                             wx_wildcard(run.filters), style);
         if (run.filter_index >= 1 && static_cast<size_t>(run.filter_index) <= run.filters.size())
             dialog.SetFilterIndex(run.filter_index - 1);
@@ -214,7 +233,7 @@ public:
 
     int run_folder_dialog(ui::folder_dialog_run &run) override
     {
-        wxDirDialog dialog(s.owner_widget(run.owner), wx_text(run.title), wx_text(run.initial_folder),
+        wxDirDialog dialog(s.owner_widget(run.owner), wx_text(run.title), wx_os_path(run.initial_folder),
                            wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
         // The toolkit's folder dialog takes no added controls: the run's push buttons go into
         // the GTK chooser's extra area, and a press hands the handler what the chooser shows.

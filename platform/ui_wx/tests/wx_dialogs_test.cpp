@@ -6,6 +6,8 @@
 #include <platform/ui/common_dialogs.h>
 #include <platform/ui/dc.h>
 
+#include <gtk/gtk.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -159,6 +161,52 @@ TEST_F(WxChoosers, AProposedNameWithItsFolderOpensThereAndGivesThatFile)
     ASSERT_EQ(run.files.size(), 1u);
     EXPECT_EQ(std::filesystem::path(run.files[0]), folder / "kml" / "marks.kml");
     EXPECT_EQ(run.file_name, L"marks.kml");
+}
+
+// The title of the file chooser now open, as the window manager shows it.
+std::string open_chooser_title()
+{
+    std::string title = "(no chooser)";
+    GList *windows = gtk_window_list_toplevels();
+    for (GList *w = windows; w != nullptr; w = w->next)
+        if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+        {
+            const char *text = gtk_window_get_title(GTK_WINDOW(w->data));
+            title = text != nullptr ? text : "";
+        }
+    g_list_free(windows);
+    return title;
+}
+
+// A chooser the caller gives no title is titled as the platform titles its own; a folder written
+// with the system's separators (as the settings keep the last folder) is where it opens.
+TEST_F(WxChoosers, AnUntitledChooserIsTitledAndOpensInAFolderOfTheSystemsSeparators)
+{
+    std::filesystem::create_directories(folder / "kml");
+    std::wstring kept = (folder / "kml").wstring();
+    for (wchar_t &c : kept)
+        if (c == L'/')
+            c = L'\\';
+    for (const bool save : {false, true})
+    {
+        file_dialog_run run;
+        run.save = save;
+        run.owner = host;
+        run.initial_folder = kept;
+        run.file_name = save ? L"marks.kml" : L"";
+        run.filters = {{L"KML (*.kml)", L"*.kml"}};
+        std::string title;
+        close_later(save, [&title] { title = open_chooser_title(); });
+        EXPECT_EQ(run_file_dialog(run), save ? IDOK : IDCANCEL);
+        EXPECT_EQ(title, save ? "Save As" : "Open");
+        // A chooser in another folder would not save where the test closes it: the test ends here.
+        ASSERT_EQ(std::filesystem::path(run.current_folder), folder / "kml") << save;
+        if (save)
+        {
+            ASSERT_EQ(run.files.size(), 1u);
+            EXPECT_EQ(std::filesystem::path(run.files[0]), folder / "kml" / "marks.kml");
+        }
+    }
 }
 
 TEST_F(WxChoosers, FolderChooserClosedOkGivesItsFolder)

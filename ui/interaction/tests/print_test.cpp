@@ -312,6 +312,43 @@ TEST(PrintRecords, ConversionsDefaultsAndCopies)
 
 // ---- Margins -------------------------------------------------------------------------------
 
+// The page is the paper the print dialog chose, turned by its orientation: one of the four known
+// sizes, or any other by its size in millimetres; a paper without a size gives no page.
+TEST(PrintSettings, ThePageIsThePaperChosenTurnedByItsOrientation)
+{
+    const struct
+    {
+        short paper;
+        double width_mm, height_mm;
+        short orientation;
+        bool ok;
+        int width, height;
+    } cases[] = {{DMPAPER_A4, 0, 0, DMORIENT_PORTRAIT, true, 2480, 3508},
+                 {DMPAPER_A4, 0, 0, DMORIENT_LANDSCAPE, true, 3508, 2480},
+                 {DMPAPER_A3, 0, 0, DMORIENT_PORTRAIT, true, 3508, 4961},
+                 {DMPAPER_LETTER, 0, 0, DMORIENT_PORTRAIT, true, 2550, 3300},
+                 // US Legal, 8.5 by 14 inches, as the dialog gives a paper of no code.
+                 {DMPAPER_USER, 215.9, 355.6, DMORIENT_PORTRAIT, true, 2550, 4200},
+                 {DMPAPER_USER, 215.9, 355.6, DMORIENT_LANDSCAPE, true, 4200, 2550},
+                 {DMPAPER_USER, 0, 0, DMORIENT_PORTRAIT, false, 0, 0},
+                 {77, 0, 0, DMORIENT_PORTRAIT, false, 0, 0}};
+    for (const auto &c : cases)
+    {
+        print_settings s;
+        s.dpi = 300;
+        s.paper_size = c.paper;
+        s.paper_width_mm = c.width_mm;
+        s.paper_height_mm = c.height_mm;
+        s.orientation = c.orientation;
+        platform::ui::print_page_setup setup;
+        ASSERT_EQ(page_setup_of(s, setup), c.ok) << c.paper << " " << c.width_mm;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(setup.paper_width, c.width) << c.paper << " " << c.orientation;
+        EXPECT_EQ(setup.paper_height, c.height) << c.paper << " " << c.orientation;
+    }
+}
+
 TEST(PrintLayout, MarginsAreRaisedToTheBandsAndCutToAThird)
 {
     // A4 at 600 dpi (4961 x 7016) with 100-pixel unprintable bands on every side.

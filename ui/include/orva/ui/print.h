@@ -41,6 +41,7 @@ using platform::ui::DMPAPER_A3;
 using platform::ui::DMPAPER_A4;
 using platform::ui::DMPAPER_A5;
 using platform::ui::DMPAPER_LETTER;
+using platform::ui::DMPAPER_USER;
 using platform::ui::get_print_dialog_service;
 using platform::ui::PD_HIDEPRINTTOFILE;
 using platform::ui::PD_NOPAGENUMS;

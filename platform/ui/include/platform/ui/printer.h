@@ -76,8 +76,9 @@ int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
 // ---- The print dialog ----------------------------------------------------------------------
 
-// Paper sizes and orientations of device modes.
-inline constexpr short DMPAPER_LETTER = 1, DMPAPER_A3 = 8, DMPAPER_A4 = 9, DMPAPER_A5 = 11;
+// Paper sizes and orientations of device modes; DMPAPER_USER is a paper of the size given in
+// millimetres.
+inline constexpr short DMPAPER_LETTER = 1, DMPAPER_A3 = 8, DMPAPER_A4 = 9, DMPAPER_A5 = 11, DMPAPER_USER = 256;
 inline constexpr short DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2;
 
 // Print dialog flags.
@@ -86,12 +87,14 @@ inline constexpr unsigned long PD_NOSELECTION = 0x4, PD_NOPAGENUMS = 0x8, PD_PRI
 
 // What a job starts from and what the print dialog chooses: the printer (empty: a file), the
 // paper and orientation, the resolution, the output file and its kind, and the unprintable bands
-// of the printer's page set-up in millimetres (0 for a file).
+// of the printer's page set-up in millimetres (0 for a file). A paper of no size of its own
+// (DMPAPER_USER) is paper_width_mm by paper_height_mm, upright.
 struct print_settings
 {
     std::wstring printer;
     short paper_size = DMPAPER_A4;
     short orientation = DMORIENT_PORTRAIT;
+    double paper_width_mm = 0, paper_height_mm = 0;
     int dpi = 600;
     std::wstring output_file;
     bool postscript = false;

@@ -87,6 +87,11 @@ public:
     void decoration_changed(HWND window);
     // Closes the chooser now open as the user would, with OK or cancel; false when none is open.
     bool close_chooser(bool ok);
+    // Runs a toolkit dialog of a caller's own (a GtkWindow *) as the choosers run: transient for
+    // the frame of `owner` when it has one, and the core's timers, posted messages and paints go
+    // on while `show` holds the toolkit's modal loop, so the windows below it are drawn again.
+    // The answer is what `show` returns.
+    int run_toolkit_dialog(HWND owner, void *dialog, const std::function<int()> &show);
 
     // What the backend keeps (its peers, the table, the native loop); only its sources define it.
     struct state;

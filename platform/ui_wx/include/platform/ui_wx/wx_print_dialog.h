@@ -6,17 +6,27 @@
 // are about the check box that sends a printer's own output to a file; GTK's dialog has no such
 // box, and its "Print to File" is a printer of its own that writes a PDF or PostScript document,
 // which stays offered: on a machine without a printer it is the only way to print.
+//
+// The paper and orientation are chosen in the dialog's own Page Setup tab. What was chosen last
+// (the printer, "Print to File" with its file and kind, the paper) is where the next dialog of the
+// run opens, so that a second print is one click on Print.
 #pragma once
 
 #include <platform/ui/printer.h>
 
+#include <memory>
+
 namespace platform::ui_wx
 {
+class wx_backend;
+
 class wx_print_dialog final : public ui::print_dialog_service
 {
 public:
     // Installs itself as the core's print dialog while it lives (the previous one comes back).
-    wx_print_dialog();
+    // With a backend the dialog runs as its choosers do: over its owner's frame, with the core's
+    // windows painted while it is open; without one GTK's loop alone holds it.
+    explicit wx_print_dialog(wx_backend *backend = nullptr);
     ~wx_print_dialog() override;
     wx_print_dialog(const wx_print_dialog &) = delete;
     wx_print_dialog &operator=(const wx_print_dialog &) = delete;
@@ -30,6 +40,9 @@ public:
     static void *open_dialog() noexcept;
 
 private:
+    struct kept;
+    wx_backend *m_backend;
+    std::unique_ptr<kept> m_kept;
     ui::print_dialog_service *m_previous;
 };
 } // namespace platform::ui_wx
