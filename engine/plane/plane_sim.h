@@ -66,6 +66,8 @@ inline constexpr std::size_t kMaxPaddyDamTypes = 8;
 // with fewer, a pass ran slower on more threads than on fewer. SKENGINE_PLANE_BLOCKS_PER_THREAD
 // sets another for tests and benchmarks, whose passes then take that rule's members untuned.
 inline constexpr std::size_t kBlocksPerMember = 4;
+// The blocks from which a walk over the headers between two passes pays for calling the team.
+inline constexpr std::size_t kWalkTeamBlocks = 256;
 
 // FNV-1a over the eight little-endian bytes of a block key.
 struct UnitUidHash
@@ -368,6 +370,35 @@ private:
             m_passBalance.Record(m_finishNs);
         }
     }
+    // A walk between two passes that reads and writes the blocks' headers only: body(block,
+    // index, item) as in RunPassItems. On a plane of m_walkTeamBlocks blocks or more each member
+    // walks the blocks it keeps, whose headers its kernels have just had in its cache; on a
+    // smaller one the calling thread walks them all, in the pass order, which takes less than
+    // calling the team (a few microseconds a pass on many processors, paid in every sub-step).
+    template <class Body> void RunWalk(Body &&body)
+    {
+        if (m_units.size() >= m_walkTeamBlocks)
+        {
+            RunPassItems(body, false);
+            return;
+        }
+        if (m_passBounds.empty() || m_passBounds.back() != m_units.size())
+            PartitionBlocks();
+        WalkItems([this, &body](std::size_t item, std::size_t n) { body(*m_units[n], n, item); });
+    }
+    // body(item, block position) for every pass item in turn on the calling thread, the headers
+    // asked for some items ahead.
+    template <class Body> void WalkItems(Body &&body) const
+    {
+        constexpr std::size_t kAhead = 8;
+        const std::size_t count = m_passOrder.size();
+        for (std::size_t item = 0; item < count; ++item)
+        {
+            if (item + kAhead < count)
+                SkEngine::FetchLine(&m_units[m_passOrder[item + kAhead]]->state);
+            body(item, static_cast<std::size_t>(m_passOrder[item]));
+        }
+    }
     // Orders the blocks along a Hilbert curve over their indices and splits that order among as
     // many team members as may run (at most one per computing block) into contiguous ranges
     // holding nearly equal numbers of computing blocks, the ones that do the work of a pass.
@@ -541,6 +572,9 @@ private:
     std::size_t m_workerCap = PositiveFromEnvironment("SKENGINE_PLANE_THREADS", SIZE_MAX);
     std::size_t m_blocksPerMember =
         PositiveFromEnvironment("SKENGINE_PLANE_BLOCKS_PER_THREAD", kBlocksPerMember);
+    // The blocks from which the walks between the passes run on the team (RunWalk); set for
+    // benchmarks and tests by SKENGINE_PLANE_WALK_TEAM_BLOCKS.
+    std::size_t m_walkTeamBlocks = PositiveFromEnvironment("SKENGINE_PLANE_WALK_TEAM_BLOCKS", kWalkTeamBlocks);
     // Within the rule's members, the count whose attempts cost least, by their times; a count of
     // blocks a member set for tests and benchmarks takes the rule's members as they are.
     CPassTuner m_passTuner;

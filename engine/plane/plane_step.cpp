@@ -285,19 +285,15 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
             m_passOrder[n] = static_cast<std::uint32_t>(m_passKeys[n] & 0xFFFFFFFFu);
         m_passOrderVersion = m_unitsVersion;
     }
-    // Which blocks compute, by pass item: the members of the last split read their own blocks'
-    // headers, which this thread would find out of its cache one after another.
+    // Which blocks compute, by pass item: on a large plane the members of the last split read
+    // their own blocks' headers, which this thread would find out of its cache one after another.
     m_itemComputes.resize(count);
-    if (splitHolds)
-    {
-        m_team.parallel_for(m_passBounds, [this](std::size_t item)
-                            { m_itemComputes[item] = Computes(*m_units[m_passOrder[item]]) ? 1 : 0; });
-    }
+    const auto flag = [this](std::size_t item, std::size_t n)
+    { m_itemComputes[item] = Computes(*m_units[n]) ? 1 : 0; };
+    if (splitHolds && count >= m_walkTeamBlocks)
+        m_team.parallel_for(m_passBounds, [this, &flag](std::size_t item) { flag(item, m_passOrder[item]); });
     else
-    {
-        for (std::size_t item = 0; item < count; ++item)
-            m_itemComputes[item] = Computes(*m_units[m_passOrder[item]]) ? 1 : 0;
-    }
+        WalkItems(flag);
     const auto computing =
         static_cast<std::size_t>(std::count(m_itemComputes.begin(), m_itemComputes.end(), 1));
     const std::size_t rule = PassMembers(computing);
@@ -797,14 +793,13 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
         // member swaps the five pointer pairs of the blocks it keeps, and counts them, from the
         // headers in its own cache.
         m_itemActive.resize(m_units.size());
-        RunPassItems(
+        RunWalk(
             [this](CPlaneTwoSimUnit &unit, std::size_t, std::size_t item)
             {
                 if (Computes(unit))
                     SwapPointers(unit);
                 m_itemActive[item] = unit.IsFullyActive() ? 1 : 0;
-            },
-            false);
+            });
         m_computingUnitCount =
             static_cast<std::int32_t>(std::count(m_itemActive.begin(), m_itemActive.end(), 1));
     }
