@@ -67,7 +67,10 @@ inline constexpr std::size_t kMaxPaddyDamTypes = 8;
 // sets another for tests and benchmarks, whose passes then take that rule's members untuned.
 inline constexpr std::size_t kBlocksPerMember = 4;
 // The blocks from which a walk over the headers between two passes pays for calling the team.
-inline constexpr std::size_t kWalkTeamBlocks = 256;
+// On five processors the calling thread's walks were the faster on the valley's 338 blocks and
+// the team's on the enlarged valley's 1085: the calling thread finds a header the members wrote
+// in their caches, some tens of nanoseconds a block, against the team's call and join.
+inline constexpr std::size_t kWalkTeamBlocks = 512;
 
 // FNV-1a over the eight little-endian bytes of a block key.
 struct UnitUidHash
