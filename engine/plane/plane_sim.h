@@ -436,9 +436,9 @@ private:
     // neighbours have finished the one before. Returns the folded check.
     int RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
                        std::span<const UnitArray> afterMomentum);
-    // The pass items of each block's eight neighbours (kNoItem where none), made again with the
-    // pass order.
-    void MakePassNeighbours();
+    // The sub-step block by block as a list of (pass item << 2 | phase - 1), made again with the
+    // pass order: each block's phase once it and its eight neighbours finished the one before.
+    void MakeFusedOrder();
     // After a rejected attempt: the drain volumes its check pass added come out again.
     void TakeDrainStepsBack();
     // The current internal step attempt's number (the attempts are counted from 1 and never
@@ -602,13 +602,11 @@ private:
     std::vector<std::uint8_t> m_itemScans;     // by pass item, the scan of the last check pass
     std::vector<std::uint8_t> m_itemActive;    // by pass item, whether the block is fully active
     std::vector<std::uint8_t> m_itemComputes;  // by pass item, whether the block computes (the split)
-    // The sub-step block by block: by pass item, the phases done and the eight neighbours'
-    // items; the blocks that may have become ready for phases 2, 3 and 4.
-    std::vector<std::uint8_t> m_phasesDone;
-    std::vector<std::uint32_t> m_passNeighbours;
-    std::uint64_t m_passNeighboursVersion = 0;
+    // The sub-step block by block (MakeFusedOrder), the pass order's version it was made for,
+    // and the pass items by block key it was made from.
+    std::vector<std::uint32_t> m_fusedOrder;
+    std::uint64_t m_fusedOrderVersion = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_itemsByKey;
-    std::array<std::vector<std::uint32_t>, 3> m_phaseQueues;
     std::vector<std::uint8_t> m_edgesSettled;  // by block, during growth: its visits change nothing
     std::vector<std::uint8_t> m_mayDrop;       // by block, from before growth to the drop: it may go
     std::uint8_t m_reviewScanned = 0;          // the scan belongs to the current attempt
