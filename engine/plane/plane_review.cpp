@@ -94,10 +94,10 @@ void CPlaneTwoSim::ReviewRestUnits()
 
 void CPlaneTwoSim::RestUnits()
 {
-    // Each block's rest reads and writes its own header only: each member rests the blocks its
-    // passes have just had in its cache, where this thread alone waited for every block's lines
-    // in turn.
-    RunPassItems(
+    // Each block's rest reads and writes its own header only: on a large plane each member rests
+    // the blocks its passes have just had in its cache, where this thread alone waited for every
+    // block's lines in turn.
+    RunWalk(
         [this](CPlaneTwoSimUnit &unit, std::size_t n, std::size_t)
         {
             if (unit.state == kComputing && !unit.IsEmpty() && (m_reviewScans[n] & kScanHolds))
@@ -106,8 +106,7 @@ void CPlaneTwoSim::RestUnits()
                 return;
             unit.keepAlive = std::max(unit.keepAlive - 1, 0);
             unit.state = (unit.keepAlive == 0 && unit.Has(kRemovable)) ? kRemovableState : kResting;
-        },
-        false);
+        });
 }
 
 template <class Visit> void CPlaneTwoSim::ForEachWetEdgeNeighbour(Visit visit)
@@ -161,7 +160,7 @@ void CPlaneTwoSim::MarkBeforeGrowth()
     // those blocks unread.
     m_edgesSettled.resize(m_units.size());
     m_mayDrop.resize(m_units.size());
-    RunPassItems(
+    RunWalk(
         [this](CPlaneTwoSimUnit &unit, std::size_t n, std::size_t)
         {
             const std::uint8_t scan = m_reviewScans[n];
@@ -173,8 +172,7 @@ void CPlaneTwoSim::MarkBeforeGrowth()
             m_edgesSettled[n] = settled(kScanWest, unit.west) && settled(kScanEast, unit.east) &&
                                 settled(kScanSouth, unit.south) && settled(kScanNorth, unit.north);
             m_mayDrop[n] = !unit.IsKept() && unit.keepAlive == 0 && unit.Has(kRemovable);
-        },
-        false);
+        });
 }
 
 void CPlaneTwoSim::GrowUnits()

@@ -101,14 +101,13 @@ void CPlaneTwoSim::ClearConnQa()
     // when the block wakes. Only the runs written are zeroed, and by the member that keeps the
     // block: the whole array, every step, or the runs on this thread, would move their lines to
     // this thread's cache, and that member would fetch them back for its continuity kernel.
-    RunPassItems(
+    RunWalk(
         [](CPlaneTwoSimUnit &unit, std::size_t, std::size_t)
         {
             for (std::uint64_t runs = unit.connQaRuns; runs != 0; runs &= runs - 1)
                 std::memset(unit.connQa + 16 * std::countr_zero(runs), 0, 16 * sizeof(float));
             unit.connQaRuns = 0;
-        },
-        false);
+        });
     // Tunnels and pumps forget what they put there; angled borders zero their exchange.
     for (const auto &bcond : m_bconds)
         bcond->ClearConnQa();

@@ -66,6 +66,11 @@ inline constexpr std::size_t kMaxPaddyDamTypes = 8;
 // with fewer, a pass ran slower on more threads than on fewer. SKENGINE_PLANE_BLOCKS_PER_THREAD
 // sets another for tests and benchmarks, whose passes then take that rule's members untuned.
 inline constexpr std::size_t kBlocksPerMember = 4;
+// The blocks from which a walk over the headers between two passes pays for calling the team.
+// On five processors the calling thread's walks were the faster on the valley's 338 blocks and
+// the team's on the enlarged valley's 1085: the calling thread finds a header the members wrote
+// in their caches, some tens of nanoseconds a block, against the team's call and join.
+inline constexpr std::size_t kWalkTeamBlocks = 512;
 
 // FNV-1a over the eight little-endian bytes of a block key.
 struct UnitUidHash
@@ -368,6 +373,35 @@ private:
             m_passBalance.Record(m_finishNs);
         }
     }
+    // A walk between two passes that reads and writes the blocks' headers only: body(block,
+    // index, item) as in RunPassItems. On a plane of m_walkTeamBlocks blocks or more each member
+    // walks the blocks it keeps, whose headers its kernels have just had in its cache; on a
+    // smaller one the calling thread walks them all, in the pass order, which takes less than
+    // calling the team (a few microseconds a pass on many processors, paid in every sub-step).
+    template <class Body> void RunWalk(Body &&body)
+    {
+        if (m_units.size() >= m_walkTeamBlocks)
+        {
+            RunPassItems(body, false);
+            return;
+        }
+        if (m_passBounds.empty() || m_passBounds.back() != m_units.size())
+            PartitionBlocks();
+        WalkItems([this, &body](std::size_t item, std::size_t n) { body(*m_units[n], n, item); });
+    }
+    // body(item, block position) for every pass item in turn on the calling thread, the headers
+    // asked for some items ahead.
+    template <class Body> void WalkItems(Body &&body) const
+    {
+        constexpr std::size_t kAhead = 8;
+        const std::size_t count = m_passOrder.size();
+        for (std::size_t item = 0; item < count; ++item)
+        {
+            if (item + kAhead < count)
+                SkEngine::FetchLine(&m_units[m_passOrder[item + kAhead]]->state);
+            body(item, static_cast<std::size_t>(m_passOrder[item]));
+        }
+    }
     // Orders the blocks along a Hilbert curve over their indices and splits that order among as
     // many team members as may run (at most one per computing block) into contiguous ranges
     // holding nearly equal numbers of computing blocks, the ones that do the work of a pass.
@@ -402,9 +436,9 @@ private:
     // neighbours have finished the one before. Returns the folded check.
     int RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
                        std::span<const UnitArray> afterMomentum);
-    // The pass items of each block's eight neighbours (kNoItem where none), made again with the
-    // pass order.
-    void MakePassNeighbours();
+    // The sub-step block by block as a list of (pass item << 2 | phase - 1), made again with the
+    // pass order: each block's phase once it and its eight neighbours finished the one before.
+    void MakeFusedOrder();
     // After a rejected attempt: the drain volumes its check pass added come out again.
     void TakeDrainStepsBack();
     // The current internal step attempt's number (the attempts are counted from 1 and never
@@ -541,6 +575,9 @@ private:
     std::size_t m_workerCap = PositiveFromEnvironment("SKENGINE_PLANE_THREADS", SIZE_MAX);
     std::size_t m_blocksPerMember =
         PositiveFromEnvironment("SKENGINE_PLANE_BLOCKS_PER_THREAD", kBlocksPerMember);
+    // The blocks from which the walks between the passes run on the team (RunWalk); set for
+    // benchmarks and tests by SKENGINE_PLANE_WALK_TEAM_BLOCKS.
+    std::size_t m_walkTeamBlocks = PositiveFromEnvironment("SKENGINE_PLANE_WALK_TEAM_BLOCKS", kWalkTeamBlocks);
     // Within the rule's members, the count whose attempts cost least, by their times; a count of
     // blocks a member set for tests and benchmarks takes the rule's members as they are.
     CPassTuner m_passTuner;
@@ -565,13 +602,11 @@ private:
     std::vector<std::uint8_t> m_itemScans;     // by pass item, the scan of the last check pass
     std::vector<std::uint8_t> m_itemActive;    // by pass item, whether the block is fully active
     std::vector<std::uint8_t> m_itemComputes;  // by pass item, whether the block computes (the split)
-    // The sub-step block by block: by pass item, the phases done and the eight neighbours'
-    // items; the blocks that may have become ready for phases 2, 3 and 4.
-    std::vector<std::uint8_t> m_phasesDone;
-    std::vector<std::uint32_t> m_passNeighbours;
-    std::uint64_t m_passNeighboursVersion = 0;
+    // The sub-step block by block (MakeFusedOrder), the pass order's version it was made for,
+    // and the pass items by block key it was made from.
+    std::vector<std::uint32_t> m_fusedOrder;
+    std::uint64_t m_fusedOrderVersion = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_itemsByKey;
-    std::array<std::vector<std::uint32_t>, 3> m_phaseQueues;
     std::vector<std::uint8_t> m_edgesSettled;  // by block, during growth: its visits change nothing
     std::vector<std::uint8_t> m_mayDrop;       // by block, from before growth to the drop: it may go
     std::uint8_t m_reviewScanned = 0;          // the scan belongs to the current attempt

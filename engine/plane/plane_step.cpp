@@ -285,19 +285,15 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
             m_passOrder[n] = static_cast<std::uint32_t>(m_passKeys[n] & 0xFFFFFFFFu);
         m_passOrderVersion = m_unitsVersion;
     }
-    // Which blocks compute, by pass item: the members of the last split read their own blocks'
-    // headers, which this thread would find out of its cache one after another.
+    // Which blocks compute, by pass item: on a large plane the members of the last split read
+    // their own blocks' headers, which this thread would find out of its cache one after another.
     m_itemComputes.resize(count);
-    if (splitHolds)
-    {
-        m_team.parallel_for(m_passBounds, [this](std::size_t item)
-                            { m_itemComputes[item] = Computes(*m_units[m_passOrder[item]]) ? 1 : 0; });
-    }
+    const auto flag = [this](std::size_t item, std::size_t n)
+    { m_itemComputes[item] = Computes(*m_units[n]) ? 1 : 0; };
+    if (splitHolds && count >= m_walkTeamBlocks)
+        m_team.parallel_for(m_passBounds, [this, &flag](std::size_t item) { flag(item, m_passOrder[item]); });
     else
-    {
-        for (std::size_t item = 0; item < count; ++item)
-            m_itemComputes[item] = Computes(*m_units[m_passOrder[item]]) ? 1 : 0;
-    }
+        WalkItems(flag);
     const auto computing =
         static_cast<std::size_t>(std::count(m_itemComputes.begin(), m_itemComputes.end(), 1));
     const std::size_t rule = PassMembers(computing);
@@ -483,16 +479,16 @@ constexpr std::uint32_t kNoItem = UINT32_MAX;
 constexpr int kPhases = 4;
 } // namespace
 
-void CPlaneTwoSim::MakePassNeighbours()
+void CPlaneTwoSim::MakeFusedOrder()
 {
-    if (m_passNeighboursVersion == m_passOrderVersion && m_passNeighbours.size() == 8 * m_passOrder.size())
+    if (m_fusedOrderVersion == m_passOrderVersion && m_fusedOrder.size() == kPhases * m_passOrder.size())
         return;
     const std::size_t count = m_passOrder.size();
     m_itemsByKey.resize(count);
     for (std::size_t item = 0; item < count; ++item)
         m_itemsByKey[item] = {m_units[m_passOrder[item]]->uid, static_cast<std::uint32_t>(item)};
     std::sort(m_itemsByKey.begin(), m_itemsByKey.end());
-    m_passNeighbours.resize(8 * count);
+    std::vector<std::uint32_t> neighbours(8 * count);
     constexpr std::int32_t kAround[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     for (std::size_t item = 0; item < count; ++item)
     {
@@ -502,89 +498,48 @@ void CPlaneTwoSim::MakePassNeighbours()
             const std::uint64_t key = MakeUnitUid(unit.UnitI() + kAround[d][0], unit.UnitJ() + kAround[d][1]);
             const auto it = std::lower_bound(m_itemsByKey.begin(), m_itemsByKey.end(),
                                              std::pair<std::uint64_t, std::uint32_t>{key, 0});
-            m_passNeighbours[8 * item + d] = it != m_itemsByKey.end() && it->first == key ? it->second : kNoItem;
+            neighbours[8 * item + d] = it != m_itemsByKey.end() && it->first == key ? it->second : kNoItem;
         }
     }
-    m_passNeighboursVersion = m_passOrderVersion;
-}
 
-int CPlaneTwoSim::RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
-                                 std::span<const UnitArray> afterMomentum)
-{
-    // A block's phase reads its neighbours' results of the phase before (their edge copies and
-    // edge rows) and writes only its own block, and no phase writes what the phase before it
-    // gave the neighbours: so a block may take a phase once it and its eight neighbours have
-    // finished the one before, and every value is the one that the passes one phase at a time
-    // give. The blocks take their first phase along the curve, and after each one every phase
-    // that has become possible runs, the latest first, so that a block's arrays are read again
-    // within some dozens of blocks, while the processor's caches still hold them, where a pass
-    // a phase read the whole plane from memory four times.
-    const std::size_t count = m_units.size();
-    MakePassNeighbours();
-    m_blockChecks.resize(count);
-    m_itemScans.resize(count);
-    m_phasesDone.assign(count, 0);
-    const UnitKernelFn continuity = m_kernels.continuityKernel.run;
-    const UnitKernelFn faces = m_kernels.faceKernel.run;
-    const UnitKernelFn momentum = m_kernels.momentumKernel.run;
-    const UnitCheckFn check = m_kernels.checkKernel.check;
-    const auto runPhase = [&](std::size_t item, int phase)
+    // The blocks take their first phase along the curve, and after each one every phase that has
+    // become possible follows, the latest first. Which phase is possible depends on the blocks
+    // and their neighbours alone, never on the water, so the order is the same in every
+    // sub-step until the blocks change.
+    std::vector<std::uint8_t> done(count, 0);
+    std::array<std::vector<std::uint32_t>, kPhases - 1> queues; // candidates for phases 2 to 4
+    const auto take = [&](std::size_t item, int phase)
     {
-        CPlaneTwoSimUnit &unit = *m_units[m_passOrder[item]];
-        switch (phase)
-        {
-        case 1:
-            continuity(unit);
-            CopyEdgeColumns(unit, afterContinuity);
-            break;
-        case 2:
-            PullHalo(unit, afterContinuity, true);
-            faces(unit);
-            CopyEdgeColumns(unit, afterFaces);
-            break;
-        case 3:
-            PullHalo(unit, afterFaces, true);
-            momentum(unit);
-            CopyEdgeColumns(unit, afterMomentum);
-            break;
-        default:
-            CheckBlock(unit, item, afterMomentum, true, check);
-            break;
-        }
-        m_phasesDone[item] = static_cast<std::uint8_t>(phase);
-    };
-    const auto ready = [this](std::size_t item, int phase)
-    {
-        if (m_phasesDone[item] != phase - 1)
-            return false;
-        for (int d = 0; d < 8; ++d)
-        {
-            const std::uint32_t other = m_passNeighbours[8 * item + d];
-            if (other != kNoItem && m_phasesDone[other] < phase - 1)
-                return false;
-        }
-        return true;
-    };
-    // m_phaseQueues[p - 2]: blocks that may have become ready for phase p, the last added first.
-    auto &queues = m_phaseQueues;
-    const auto offer = [&](std::size_t item, int phase)
-    {
+        m_fusedOrder.push_back(static_cast<std::uint32_t>(item) << 2 | static_cast<std::uint32_t>(phase - 1));
+        done[item] = static_cast<std::uint8_t>(phase);
         if (phase == kPhases)
             return;
         auto &next = queues[phase - 1];
         next.push_back(static_cast<std::uint32_t>(item));
         for (int d = 0; d < 8; ++d)
         {
-            const std::uint32_t other = m_passNeighbours[8 * item + d];
-            if (other != kNoItem && m_phasesDone[other] == phase)
+            const std::uint32_t other = neighbours[8 * item + d];
+            if (other != kNoItem && done[other] == phase)
                 next.push_back(other);
         }
     };
-    ++m_stepCounts.parallelPasses;
+    const auto ready = [&](std::size_t item, int phase)
+    {
+        if (done[item] != phase - 1)
+            return false;
+        for (int d = 0; d < 8; ++d)
+        {
+            const std::uint32_t other = neighbours[8 * item + d];
+            if (other != kNoItem && done[other] < phase - 1)
+                return false;
+        }
+        return true;
+    };
+    m_fusedOrder.clear();
+    m_fusedOrder.reserve(kPhases * count);
     for (std::size_t first = 0; first < count; ++first)
     {
-        runPhase(first, 1);
-        offer(first, 1);
+        take(first, 1);
         for (;;)
         {
             int phase = kPhases;
@@ -595,10 +550,54 @@ int CPlaneTwoSim::RunFusedPhases(std::span<const UnitArray> afterContinuity, std
             const std::size_t item = queues[phase - 2].back();
             queues[phase - 2].pop_back();
             if (ready(item, phase))
-            {
-                runPhase(item, phase);
-                offer(item, phase);
-            }
+                take(item, phase);
+        }
+    }
+    m_fusedOrderVersion = m_passOrderVersion;
+}
+
+int CPlaneTwoSim::RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
+                                 std::span<const UnitArray> afterMomentum)
+{
+    // A block's phase reads its neighbours' results of the phase before (their edge copies and
+    // edge rows) and writes only its own block, and no phase writes what the phase before it
+    // gave the neighbours: so a block may take a phase once it and its eight neighbours have
+    // finished the one before, and every value is the one that the passes one phase at a time
+    // give. In that order (MakeFusedOrder) a block's arrays are read again within some dozens of
+    // blocks, while the processor's caches still hold them, where a pass a phase read the whole
+    // plane from memory four times.
+    const std::size_t count = m_units.size();
+    MakeFusedOrder();
+    m_blockChecks.resize(count);
+    m_itemScans.resize(count);
+    const UnitKernelFn continuity = m_kernels.continuityKernel.run;
+    const UnitKernelFn faces = m_kernels.faceKernel.run;
+    const UnitKernelFn momentum = m_kernels.momentumKernel.run;
+    const UnitCheckFn check = m_kernels.checkKernel.check;
+    ++m_stepCounts.parallelPasses;
+    for (const std::uint32_t step : m_fusedOrder)
+    {
+        const std::size_t item = step >> 2;
+        CPlaneTwoSimUnit &unit = *m_units[m_passOrder[item]];
+        switch (step & 3)
+        {
+        case 0:
+            continuity(unit);
+            CopyEdgeColumns(unit, afterContinuity);
+            break;
+        case 1:
+            PullHalo(unit, afterContinuity, true);
+            faces(unit);
+            CopyEdgeColumns(unit, afterFaces);
+            break;
+        case 2:
+            PullHalo(unit, afterFaces, true);
+            momentum(unit);
+            CopyEdgeColumns(unit, afterMomentum);
+            break;
+        default:
+            CheckBlock(unit, item, afterMomentum, true, check);
+            break;
         }
     }
     m_copiedBundle = {};
@@ -797,14 +796,13 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
         // member swaps the five pointer pairs of the blocks it keeps, and counts them, from the
         // headers in its own cache.
         m_itemActive.resize(m_units.size());
-        RunPassItems(
+        RunWalk(
             [this](CPlaneTwoSimUnit &unit, std::size_t, std::size_t item)
             {
                 if (Computes(unit))
                     SwapPointers(unit);
                 m_itemActive[item] = unit.IsFullyActive() ? 1 : 0;
-            },
-            false);
+            });
         m_computingUnitCount =
             static_cast<std::int32_t>(std::count(m_itemActive.begin(), m_itemActive.end(), 1));
     }

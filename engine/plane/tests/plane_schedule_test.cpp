@@ -56,19 +56,26 @@ struct Outcome
     std::int64_t attempts = 0;
 };
 
-class LaneWidth
+// A plane setting read when the plane is made, for the planes made in its scope.
+class PlaneSetting
 {
 public:
-    explicit LaneWidth(int lanes) { setenv("SKENGINE_PLANE_LANES", std::to_string(lanes).c_str(), 1); }
-    ~LaneWidth() { unsetenv("SKENGINE_PLANE_LANES"); }
-    LaneWidth(const LaneWidth &) = delete;
-    LaneWidth &operator=(const LaneWidth &) = delete;
+    PlaneSetting(const char *name, int value) : m_name(name) { setenv(name, std::to_string(value).c_str(), 1); }
+    ~PlaneSetting() { unsetenv(m_name); }
+    PlaneSetting(const PlaneSetting &) = delete;
+    PlaneSetting &operator=(const PlaneSetting &) = delete;
+
+private:
+    const char *m_name;
 };
 
-Outcome RunFlood(int mode, int lanes, int workers, bool fixedLevel)
+// The walks between the passes run on the team from `walkTeamBlocks` blocks on: 1 puts them
+// on the team on these small planes, a large count on the calling thread.
+Outcome RunFlood(int mode, int lanes, int workers, bool fixedLevel, int walkTeamBlocks = 1)
 {
     const platform::ScopedThreadLimit limit(workers);
-    const LaneWidth width(lanes);
+    const PlaneSetting width("SKENGINE_PLANE_LANES", lanes);
+    const PlaneSetting walks("SKENGINE_PLANE_WALK_TEAM_BLOCKS", walkTeamBlocks);
     SkCtrlHandle ctrl = SkCtrl_Create();
     SkPlaneHandle plane = SkPlane_Create(ctrl);
     SkPlane_SetDxy(plane, kDx, kDx);
@@ -163,6 +170,11 @@ TEST_P(PlaneSchedule, WorkersAndLaneWidthsGiveTheSameBits)
                 continue;
             SCOPED_TRACE(::testing::Message() << lanes << " lanes, " << workers << " workers");
             ExpectSame(reference, RunFlood(c.mode, lanes, workers, c.fixedLevel));
+            if (workers == 4)
+            {
+                SCOPED_TRACE("the walks between the passes on the calling thread");
+                ExpectSame(reference, RunFlood(c.mode, lanes, workers, c.fixedLevel, 1 << 20));
+            }
         }
     }
 }
