@@ -499,6 +499,171 @@ TEST_F(SampleTools, AClickOnAPinOpensItsBalloon)
     EXPECT_TRUE(opened) << "a click on the pin's tip opens its balloon";
 }
 
+// The program's windows named "orva" (balloons, their feet and hidden helpers) with their places
+// and sizes, shown or not.
+struct shown_balloon
+{
+    Window window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::vector<shown_balloon> balloon_windows()
+{
+    std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+    std::vector<shown_balloon> found;
+    for (std::string line; std::getline(tree, line);)
+    {
+        const size_t id = line.find("0x");
+        const size_t name = line.find("\"orva\": (\"orva\"");
+        if (id == std::string::npos || name == std::string::npos)
+            continue;
+        // "  0x... "orva": ("orva" "Orva")  216x113+0+0  +732+300"
+        int w = 0, h = 0, rx = 0, ry = 0, ax = 0, ay = 0;
+        const size_t geometry = line.find(')', name);
+        if (geometry != std::string::npos &&
+            std::sscanf(line.c_str() + geometry + 1, " %dx%d%d%d %d%d", &w, &h, &rx, &ry, &ax, &ay) == 6)
+            found.push_back({static_cast<Window>(std::stoul(line.substr(id), nullptr, 16)), ax, ay, w, h});
+    }
+    return found;
+}
+
+// A mark with a description added and its balloon opened with a click on the pin's tip under the
+// attribute search; the balloon as it shows.
+class SampleToolsBalloon : public SampleTools
+{
+protected:
+    shown_balloon balloon;
+
+    // The balloon: the largest of the windows that showed since the click and show now.
+    bool find_balloon(const std::vector<shown_balloon> &before, shown_balloon &found)
+    {
+        found = {};
+        for (const shown_balloon &w : balloon_windows())
+            if (std::none_of(before.begin(), before.end(), [&](const shown_balloon &b) { return b.window == w.window; }) &&
+                orva_test::viewable(display, w.window) && w.width * w.height > found.width * found.height)
+                found = w;
+        return found.window != 0;
+    }
+    // The frame moved by the window manager to the place, and found there again.
+    void move_frame(int x, int y, int width, int height)
+    {
+        const std::string id = std::to_string(frame);
+        command_output("xdotool windowsize " + id + " " + std::to_string(width) + " " + std::to_string(height) +
+                       " windowmove " + id + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
+        const int from_x = fx, from_y = fy;
+        ASSERT_TRUE(wait_for(
+            [&]
+            {
+                Window w = 0;
+                return find_window("Sample Tools", 5, w, fx, fy, fw, fh) && fw == width && fh == height &&
+                       (fx != from_x || fy != from_y);
+            }))
+            << "the window took its new size and place";
+        // The view draws at its new size in its own time.
+        pause_ms(3000);
+    }
+    void open_balloon(bool moved_first = false)
+    {
+        const wx_test::x_picture added = add_mark("walk");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GT(orva_test::pin_head_pixels(added, ax, ay), 10) << "the new mark shows";
+        // Moved by the window manager before, the frame's place on the screen is the one the
+        // program learnt from it, as the later moves are.
+        if (moved_first)
+            ASSERT_NO_FATAL_FAILURE(move_frame(fx - 100, fy - 60, fw, fh));
+        choose(fx, fy, 6);
+        earlier = balloon_windows();
+        click(fx + ax, fy + ay);
+        // Laid out and faded in: its place and size stay.
+        shown_balloon last;
+        ASSERT_TRUE(wait_for(
+            [&]
+            {
+                const bool same = find_balloon(earlier, balloon) && balloon.width == last.width &&
+                                  balloon.height == last.height && balloon.x == last.x && balloon.y == last.y;
+                last = balloon;
+                return same && balloon.width >= 200;
+            }))
+            << "a click on the pin's tip opens its balloon";
+        pause_ms(500);
+    }
+    std::vector<shown_balloon> earlier;
+    bool balloon_goes()
+    {
+        return wait_for([&] { return !orva_test::viewable(display, balloon.window); }, 5);
+    }
+    wx_test::x_picture screen()
+    {
+        return wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
+                                    DisplayHeight(display, 0));
+    }
+    void screenshot(const std::string &name) { wx_test::write_png(screen(), name); }
+    // The middle of the pin's yellow head in the frame's view (right of the panels): the densest
+    // spot of that yellow, then the mean of its pixels within 15 of it; false when none shows.
+    static bool pin_head(const wx_test::x_picture &p, int x0, int y0, int width, int height, int &hx, int &hy)
+    {
+        const auto yellow = [&](int x, int y)
+        {
+            const uint32_t c = p.at(x, y);
+            return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90;
+        };
+        int best = 0, bx = 0, by = 0;
+        for (int y = y0 + 40; y < y0 + height - 40; y += 2)
+            for (int x = x0 + 280; x < x0 + width - 20; x += 2)
+            {
+                if (!yellow(x, y))
+                    continue;
+                int n = 0;
+                for (int j = -8; j <= 8; ++j)
+                    for (int i = -8; i <= 8; ++i)
+                        n += yellow(x + i, y + j) ? 1 : 0;
+                if (n > best)
+                    best = n, bx = x, by = y;
+            }
+        if (best < 20)
+            return false;
+        int sx = 0, sy = 0, n = 0;
+        for (int y = by - 15; y <= by + 15; ++y)
+            for (int x = bx - 15; x <= bx + 15; ++x)
+                if (yellow(x, y))
+                    sx += x, sy += y, ++n;
+        hx = sx / n;
+        hy = sy / n;
+        return true;
+    }
+};
+
+// A choice from the program's menu closes the balloon, as a click into the program's window does.
+TEST_F(SampleToolsBalloon, AMenuChoiceClosesTheBalloon)
+{
+    ASSERT_NO_FATAL_FAILURE(open_balloon());
+    // Tools, then the attribute search again: the tool stays, only the balloon goes.
+    choose(fx, fy, 6);
+    const bool gone = balloon_goes();
+    screenshot("SampleTools.BalloonAfterMenuChoice");
+    EXPECT_TRUE(gone) << "a menu choice closes the balloon";
+}
+
+// The program's window made larger and moved: the view's picture follows its new size, and the
+// balloon keeps its place beside the pin, which moved with it.
+TEST_F(SampleToolsBalloon, TheBalloonMovesWithTheViewWhenTheWindowIsResized)
+{
+    ASSERT_NO_FATAL_FAILURE(open_balloon(true));
+    wx_test::x_picture shot = screen();
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(pin_head(shot, fx, fy, fw, fh, hx, hy));
+    wx_test::write_png(shot, "SampleTools.BalloonBeforeResize");
+    const int from_pin_x = balloon.x - hx, from_pin_y = balloon.y - hy;
+    // Larger, so that the panels over the view's corners stay off the pin on a small screen too.
+    ASSERT_NO_FATAL_FAILURE(move_frame(20, 40, std::min(fw + 200, DisplayWidth(display, 0) - 60),
+                                       std::min(fh + 60, DisplayHeight(display, 0) - 100)));
+    shot = screen();
+    wx_test::write_png(shot, "SampleTools.BalloonAfterResize");
+    ASSERT_TRUE(pin_head(shot, fx, fy, fw, fh, hx, hy)) << "the pin shows after the resize";
+    ASSERT_TRUE(find_balloon(earlier, balloon)) << "the resize leaves the balloon open";
+    EXPECT_NEAR(balloon.x - hx, from_pin_x, 8) << "the balloon keeps its place beside the pin";
+    EXPECT_NEAR(balloon.y - hy, from_pin_y, 8) << "the balloon keeps its place above the pin";
+}
+
 // The vertical-scale box on a toolbar, chosen from its list over the valley seen obliquely from
 // 250 m: at 1 the valley's sides are a few tens of metres and the ground meets the sky low in the
 // view; at 10 the sides stand ten times higher and hide the sky down from there, far up the view.

@@ -198,6 +198,16 @@ struct wx_menu_bar::state
         if (!in_loop)
         {
             in_loop = true;
+            // A click on the menu bar activates its frame, as on the platform: a popup of the
+            // frame that was active (a balloon) learns it lost the activation. (Only then: the
+            // frame's own activation state is the window manager's to tell.)
+            const HWND root = table.root(window);
+            bool popup_active = false;
+            for (HWND up = table.active_window(); up != nullptr && up != root && !popup_active;
+                 up = table.owner(up))
+                popup_active = table.owner(up) != nullptr && table.root(table.owner(up)) == root;
+            if (popup_active)
+                table.set_active_window(window);
             table.send(window, WM_ENTERMENULOOP, 0, 0);
         }
         const auto top = top_index.find(native);

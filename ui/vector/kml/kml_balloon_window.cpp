@@ -22,6 +22,7 @@
 #include <platform/win32_codes.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <functional>
 #include <map>
@@ -164,6 +165,18 @@ public:
     std::unique_ptr<platform::ui::browser_view> m_view;
 };
 
+// The window's client area in screen coordinates; empty without the window.
+platform::RECT view_rect(platform::ui::window_table &table, platform::HWND window)
+{
+    platform::RECT client{};
+    if (window == nullptr || !table.client_rect(window, client))
+        return {0, 0, 0, 0};
+    platform::POINT top_left{client.left, client.top}, bottom_right{client.right, client.bottom};
+    table.client_to_screen(window, top_left);
+    table.client_to_screen(window, bottom_right);
+    return {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+}
+
 // A file URL of a local path: bytes outside the unreserved set and "/" percent-encoded.
 std::wstring file_url(const pathname &path)
 {
@@ -283,6 +296,19 @@ bool balloon_foot_points(const platform::RECT &w, const platform::POINT &a, plat
         return true;
     }
     return false;
+}
+
+platform::POINT balloon_anchor_in_view(const platform::POINT &anchor, const platform::RECT &before,
+                                       const platform::RECT &after)
+{
+    const double scale = before.bottom > before.top && after.bottom > after.top
+                             ? double(after.bottom - after.top) / double(before.bottom - before.top)
+                             : 1.0;
+    // Twice the middles, so that odd sizes lose no half pixel.
+    const auto moved = [scale](int value, int low, int high, int new_low, int new_high)
+    { return static_cast<int>(std::lround((new_low + new_high + (2.0 * value - low - high) * scale) / 2)); };
+    return {moved(anchor.x, before.left, before.right, after.left, after.right),
+            moved(anchor.y, before.top, before.bottom, after.top, after.bottom)};
 }
 
 platform::RECT balloon_close_button(int client_width)
@@ -471,6 +497,8 @@ bool CBalloonDialog::open(CWnd *owner)
     {
         register_balloon_classes(*table);
         const platform::HWND owner_window = owner != nullptr ? owner->m_hWnd : nullptr;
+        m_owner = owner_window;
+        m_view = view_rect(*table, owner_window);
         m_foot_window.color = m_background;
         m_foot_window.create(owner_window);
         // A new object for the new window: the old one's procedure may be what hid it.
@@ -503,6 +531,32 @@ bool CBalloonDialog::open(CWnd *owner)
         m_browser->navigate(file_url(m_page).c_str());
     }
     return true;
+}
+
+void CBalloonDialog::follow_view()
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (table == nullptr || m_owner == nullptr || !table->is_window(m_owner))
+        return;
+    const platform::RECT now = view_rect(*table, m_owner);
+    if (now.left == m_view.left && now.top == m_view.top && now.right == m_view.right &&
+        now.bottom == m_view.bottom)
+        return;
+    const platform::RECT before = m_view;
+    m_view = now;
+    const platform::POINT anchor = balloon_anchor_in_view({m_anchor.x, m_anchor.y}, before, now);
+    const int dx = anchor.x - m_anchor.x, dy = anchor.y - m_anchor.y;
+    m_anchor = {anchor.x, anchor.y};
+    // Not placed yet: it is placed beside the new anchor once its page is measured.
+    if (!m_placed || (dx == 0 && dy == 0))
+        return;
+    // Moved as far as the anchor (also where the user dragged it), and kept in the work area.
+    const int width = m_window.right - m_window.left, height = m_window.bottom - m_window.top;
+    const platform::RECT work = work_area();
+    const int left = std::clamp(m_window.left + dx, work.left, std::max(work.left, work.right - width));
+    const int top = std::clamp(m_window.top + dy, work.top, std::max(work.top, work.bottom - height));
+    m_window = {left, top, left + width, top + height};
+    apply_window();
 }
 
 void CBalloonDialog::destroy_window()
@@ -680,6 +734,8 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
                 table->kill_timer(self, kFadeTimer);
             return true;
         }
+        if (wparam == kActiveTimer)
+            follow_view();
         const platform::HWND active = table->active_window();
         const bool other = active != nullptr && active != self && !table->is_child(self, active) &&
                            table->get_parent(active) != self;

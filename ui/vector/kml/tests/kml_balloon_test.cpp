@@ -507,6 +507,32 @@ TEST(KmlBalloonGeometry, SizesPlacesAndFeet)
     EXPECT_EQ(points_text(points), "(299,118)(299,148)(330,150)");
 }
 
+// A point of a view whose camera keeps its middle and its vertical angle of view: its offset from
+// the middle goes with the view's height.
+TEST(KmlBalloonGeometry, AnAnchorFollowsItsView)
+{
+    const struct
+    {
+        platform::POINT anchor;
+        platform::RECT before, after;
+        platform::POINT expected;
+    } cases[] = {
+        {{500, 400}, {100, 100, 900, 700}, {40, 60, 840, 660}, {440, 360}},   // moved: the middle
+        {{700, 200}, {100, 100, 900, 700}, {40, 60, 840, 660}, {640, 160}},   // moved
+        {{600, 300}, {0, 0, 800, 600}, {0, 0, 400, 300}, {300, 150}},         // halved
+        {{400, 500}, {0, 0, 800, 600}, {0, 0, 400, 300}, {200, 250}},         // halved
+        {{400, 300}, {0, 0, 800, 600}, {0, 0, 1600, 600}, {800, 300}},        // wider only
+        {{960, 700}, {0, 0, 1920, 1080}, {100, 50, 1060, 590}, {580, 400}},   // halved and moved
+        {{5, 5}, {0, 0, 0, 0}, {10, 10, 110, 110}, {65, 65}},                 // no size before
+    };
+    for (const auto &c : cases)
+    {
+        const platform::POINT p = balloon_anchor_in_view(c.anchor, c.before, c.after);
+        EXPECT_EQ(p.x, c.expected.x) << c.anchor.x << "," << c.anchor.y;
+        EXPECT_EQ(p.y, c.expected.y) << c.anchor.x << "," << c.anchor.y;
+    }
+}
+
 TEST(KmlBalloonGeometry, HitTestZones)
 {
     const platform::RECT w{100, 100, 500, 400};
@@ -883,6 +909,15 @@ TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsADialogWithItsFoot)
     table.set_window_pos(w, nullptr, 700, 300, 340, 259, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
     EXPECT_EQ(points_text(b.foot_points()), "(911,558)(941,558)(960,700)");
     EXPECT_EQ(rect_text(table.window_rect(foot)), rect_text({911, 558, 961, 701}));
+    // The view half as large and moved (its frame resized): at the next check of timer 2 the
+    // anchor is where the view shows its point now, 160 below the middle at half the scale, and
+    // the balloon and its foot went as far.
+    table.set_window_pos(view_window, nullptr, 100, 50, 960, 540, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    run_for(table, 300);
+    EXPECT_EQ(b.anchor().x, 580);
+    EXPECT_EQ(b.anchor().y, 400);
+    EXPECT_EQ(rect_text(table.window_rect(w)), rect_text({320, 0, 660, 259}));
+    EXPECT_EQ(points_text(b.foot_points()), "(531,258)(561,258)(580,400)");
 
     // Escape destroys the window and its foot; the object stays.
     table.send(w, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);

@@ -94,6 +94,11 @@ platform::RECT balloon_place(const platform::RECT &work, const platform::POINT &
 // the anchor or the anchor lies in the window enlarged by 10.
 bool balloon_foot_points(const platform::RECT &window, const platform::POINT &anchor,
                          platform::POINT points[3]);
+// Where an anchor in a view goes when the view's client area (screen coordinates) moves or changes
+// size: the view keeps its camera, whose middle stays in the middle and whose vertical angle of
+// view stays, so the anchor's offset from the middle scales with the height.
+platform::POINT balloon_anchor_in_view(const platform::POINT &anchor, const platform::RECT &before,
+                                       const platform::RECT &after);
 // The hit-test answer (HT*) of a screen point in the borderless window.
 int balloon_hit_test(const platform::RECT &window, const platform::POINT &point);
 // The close button in the window's client coordinates.
@@ -186,6 +191,9 @@ public:
     const CBalloonFoot &foot() const noexcept { return m_foot_window; }
     // The size or move started from a hit zone and not yet ended (0: none).
     int tracking_zone() const noexcept { return m_track_zone; }
+    // The owner's client area moved or changed size since the last look (every check of timer 2):
+    // the anchor goes where the view now shows its point, and the balloon with it.
+    void follow_view();
     // The dialog's messages: paint, size, timers, keys, activation, hit-testing, the close button
     // and moving or sizing from the frame. False leaves a message to the dialog.
     bool window_message(unsigned message, uintptr_t wparam, intptr_t lparam, intptr_t &result);
@@ -237,6 +245,9 @@ protected:
     // still be running when it goes.
     std::unique_ptr<class balloon_dialog_window> m_dialog;
     platform::HWND m_hwnd = nullptr;
+    // The view's window and its client area on the screen when last looked at.
+    platform::HWND m_owner = nullptr;
+    platform::RECT m_view{0, 0, 0, 0};
     CBalloonFoot m_foot_window;
     int m_fade_alpha = 255;
     int m_track_zone = 0;
