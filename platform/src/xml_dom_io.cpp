@@ -8,6 +8,7 @@
 #include <platform/os_path.h>
 #include <platform/system_messages.h>
 
+#include <libxml/SAX2.h>
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
@@ -271,10 +272,41 @@ struct entity_watch
     std::string used;
 };
 
-entity_watch *watch_of(void *context) noexcept
+// What the parser saw beside the tree it built: the entities (loads with huge texts), and whether
+// any name had a prefix or any element declared a namespace, without which there is nothing to
+// flatten and the walk over the whole tree is left out.
+struct parse_watch
+{
+    entity_watch entities;
+    bool namespaces = false;
+};
+
+parse_watch *parse_watch_of(void *context) noexcept
 {
     const auto parser = static_cast<xmlParserCtxtPtr>(context);
-    return parser != nullptr ? static_cast<entity_watch *>(parser->_private) : nullptr;
+    return parser != nullptr ? static_cast<parse_watch *>(parser->_private) : nullptr;
+}
+
+entity_watch *watch_of(void *context) noexcept
+{
+    parse_watch *watch = parse_watch_of(context);
+    return watch != nullptr ? &watch->entities : nullptr;
+}
+
+void start_element(void *context, const xmlChar *name, const xmlChar *prefix, const xmlChar *uri,
+                   int namespace_count, const xmlChar **namespaces, int attribute_count, int defaulted,
+                   const xmlChar **attributes)
+{
+    if (parse_watch *watch = parse_watch_of(context); watch != nullptr && !watch->namespaces)
+    {
+        bool seen = prefix != nullptr || namespace_count > 0;
+        // Five pointers an attribute: its name, prefix, namespace, value and value's end.
+        for (int i = 0; i < attribute_count && !seen; ++i)
+            seen = attributes[5 * i + 1] != nullptr;
+        watch->namespaces = seen;
+    }
+    xmlSAX2StartElementNs(context, name, prefix, uri, namespace_count, namespaces, attribute_count, defaulted,
+                          attributes);
 }
 
 void note_entity_declaration(void *context, const xmlChar *name, int, const xmlChar *, const xmlChar *, xmlChar *)
@@ -330,10 +362,18 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
     // to a declared one is an undefined entity. (Lookups are cut as well as declarations: after an
     // early error the library declares entities itself, and still expands them while it checks the
     // rest of the document.)
-    entity_watch entities;
+    parse_watch watch;
+    entity_watch &entities = watch.entities;
+    if (parser->sax != nullptr && parser->sax->startElementNs == xmlSAX2StartElementNs)
+    {
+        parser->_private = &watch;
+        parser->sax->startElementNs = start_element;
+    }
+    else
+        watch.namespaces = true;
     if (state.huge && parser->sax != nullptr)
     {
-        parser->_private = &entities;
+        parser->_private = &watch;
         parser->sax->entityDecl = note_entity_declaration;
         parser->sax->getEntity = no_entity;
         parser->sax->getParameterEntity = no_entity;
@@ -373,7 +413,8 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
         return false;
     try
     {
-        flatten_namespaces(parsed);
+        if (watch.namespaces)
+            flatten_namespaces(parsed);
         for (xmlNodePtr top = parsed->children; top != nullptr; top = top->next)
             if (top->type == XML_ELEMENT_NODE)
                 drop_blank_text(top, false);

@@ -215,6 +215,12 @@ void check_name(const std::string &name)
 // The value of an attribute: its texts, with entity references as their text.
 std::wstring attribute_value(xmlNodePtr attribute)
 {
+    // A parsed attribute holds its value as one text: read in place, not joined into a copy first.
+    const xmlNode *only = attribute->children;
+    if (only == nullptr)
+        return std::wstring();
+    if (only->type == XML_TEXT_NODE && only->next == nullptr)
+        return wide(only->content);
     xmlChar *value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
     if (value == nullptr)
         return std::wstring();
