@@ -8,6 +8,7 @@
 #include <wx_test_support.h>
 
 #include <desktop_process.h>
+#include <elevation_legend.h>
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -80,24 +81,6 @@ void write_marks(const fs::path &file, int count)
         out << line;
     }
     out << "</Document></kml>\n";
-}
-
-// A colour legend pattern of elevations, one item a step.
-void write_legend(const fs::path &file, int count)
-{
-    std::ofstream out(file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<legendPattern name=\"many\" style=\"0\" "
-           "valueType=\"10\" unit=\"m\" fieldName=\"elevation\" boundary=\"1\" interpolation=\"0\">\n";
-    char line[256];
-    for (int i = 0; i < count; ++i)
-    {
-        std::snprintf(line, sizeof line,
-                      "<item value=\"%.2f\" displayText=\"step %d\" lineStyle=\"0,1,%d,0,0,255\" "
-                      "fillStyle=\"0,40,%d,%d,0,255\" valueClass=\"0\"/>\n",
-                      i * 0.05, i, i % 256, i % 256, (i * 7) % 256);
-        out << line;
-    }
-    out << "</legendPattern>\n";
 }
 
 // The bounds below tell the program that answers at once from one that rebuilds or searches all it
@@ -382,7 +365,7 @@ TEST_F(DesktopLargeData, AHundredThousandMarksLoadAndLeaveItQuiet)
 TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScrollIt)
 {
     const fs::path legend = root / "many.legend";
-    write_legend(legend, 200000);
+    orva_test::write_elevation_legend(legend.string(), 200000);
     ASSERT_NO_FATAL_FAILURE(start_program());
     std::vector<Window> before = orva_test::shown_popups(display);
     click(frame.x + 103, frame.y + 12);
