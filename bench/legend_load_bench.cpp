@@ -1,6 +1,8 @@
 // A legend file of 200,000 items in random order (a comment before them), read into a pattern:
-// the items are sorted once when all are in. Reported as items per second.
+// the items are sorted once when all are in; and the same items read from the file's document.
+// Reported as items per second.
 #include <orva/geodata/legend_pattern.h>
+#include <orva/xml_document.h>
 
 #include "bench_folder.h"
 
@@ -37,16 +39,25 @@ void write_legend(const std::string &file, int items)
     out << "</legendPattern>\n";
 }
 
-void BM_LegendFileLoad(benchmark::State &state)
+// The benchmark's file of that many items in a private folder; false (the benchmark skipped) when
+// the folder cannot be made.
+bool written_legend(benchmark::State &state, const bench::bench_folder &folder, int items)
 {
-    const int items = static_cast<int>(state.range(0));
-    bench::bench_folder folder("many.legend");
     if (!folder.ok())
     {
         state.SkipWithError("no folder");
-        return;
+        return false;
     }
     write_legend(folder.file(), items);
+    return true;
+}
+
+void BM_LegendFileLoad(benchmark::State &state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const bench::bench_folder folder("many.legend");
+    if (!written_legend(state, folder, items))
+        return;
     for (auto _ : state)
     {
         const intrusive_ptr<CLegendPatternImpl> pattern(new CLegendPatternImpl);
@@ -61,4 +72,33 @@ void BM_LegendFileLoad(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * items);
 }
 BENCHMARK(BM_LegendFileLoad)->Arg(16000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The pattern read from the file's document already parsed, as patterns held in other documents
+// are read.
+void BM_LegendPatternFromDocument(benchmark::State &state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const bench::bench_folder folder("many.legend");
+    if (!written_legend(state, folder, items))
+        return;
+    const xml::document_ptr doc = xml::createDocument(L"UTF-8");
+    if (!doc->load(folder.wide_file().c_str()))
+    {
+        state.SkipWithError("the file did not parse");
+        return;
+    }
+    const xml::element_ptr root = doc->documentElement();
+    for (auto _ : state)
+    {
+        const intrusive_ptr<CLegendPatternImpl> pattern(new CLegendPatternImpl);
+        if (!pattern->load(root) || pattern->size() != static_cast<size_t>(items))
+        {
+            state.SkipWithError("the document did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(pattern->size());
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(BM_LegendPatternFromDocument)->Arg(200000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -8,6 +8,7 @@
 #include <wx_test_support.h>
 
 #include <desktop_process.h>
+#include <elevation_legend.h>
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -80,24 +81,6 @@ void write_marks(const fs::path &file, int count)
         out << line;
     }
     out << "</Document></kml>\n";
-}
-
-// A colour legend pattern of elevations, one item a step.
-void write_legend(const fs::path &file, int count)
-{
-    std::ofstream out(file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<legendPattern name=\"many\" style=\"0\" "
-           "valueType=\"10\" unit=\"m\" fieldName=\"elevation\" boundary=\"1\" interpolation=\"0\">\n";
-    char line[256];
-    for (int i = 0; i < count; ++i)
-    {
-        std::snprintf(line, sizeof line,
-                      "<item value=\"%.2f\" displayText=\"step %d\" lineStyle=\"0,1,%d,0,0,255\" "
-                      "fillStyle=\"0,40,%d,%d,0,255\" valueClass=\"0\"/>\n",
-                      i * 0.05, i, i % 256, i % 256, (i * 7) % 256);
-        out << line;
-    }
-    out << "</legendPattern>\n";
 }
 
 // The bounds below tell the program that answers at once from one that rebuilds or searches all it
@@ -382,7 +365,7 @@ TEST_F(DesktopLargeData, AHundredThousandMarksLoadAndLeaveItQuiet)
 TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScrollIt)
 {
     const fs::path legend = root / "many.legend";
-    write_legend(legend, 200000);
+    orva_test::write_elevation_legend(legend.string(), 200000);
     ASSERT_NO_FATAL_FAILURE(start_program());
     std::vector<Window> before = orva_test::shown_popups(display);
     click(frame.x + 103, frame.y + 12);
@@ -419,26 +402,49 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), False, CurrentTime);
     XFlush(display);
     const auto chosen = clock_type::now();
-    auto changed = [&](const wx_test::x_picture &from)
+    auto differs = [&](const wx_test::x_picture &now, const wx_test::x_picture &from)
     {
-        const wx_test::x_picture now = wx_test::read_screen(display, list_x, list_y, list_w, list_h);
         int differ = 0;
         for (int y = 0; y < list_h; y += 2)
             for (int x = 0; x < list_w; x += 2)
                 differ += now.at(x, y) != from.at(x, y);
         return differ > 500;
     };
-    // The chooser goes first; the rows of the new pattern then replace the default's.
-    while (!changed(default_rows) && ms_since(chosen) < 60000)
-        std::this_thread::sleep_for(20ms);
+    auto changed = [&](const wx_test::x_picture &from)
+    { return differs(wx_test::read_screen(display, list_x, list_y, list_w, list_h), from); };
+    // Rows are drawn: their colour samples are on the screen (the emptied list before the new
+    // pattern's rows has none).
+    auto samples = [&](const wx_test::x_picture &now)
+    {
+        int coloured = 0;
+        for (int y = 0; y < list_h; y += 2)
+            for (int x = 0; x < list_w; x += 2)
+            {
+                const uint32_t c = now.at(x, y);
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+            }
+        return coloured > 100;
+    };
+    // The chooser goes first, the tab of the new pattern comes with an empty list, then the new
+    // pattern's rows replace the default's.
+    double shown_ms = 0;
+    for (;;)
+    {
+        const wx_test::x_picture now = wx_test::read_screen(display, list_x, list_y, list_w, list_h);
+        shown_ms = ms_since(chosen);
+        if ((differs(now, default_rows) && samples(now)) || shown_ms > 60000)
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
     std::this_thread::sleep_for(300ms);
     const wx_test::x_picture imported = wx_test::read_screen(display, list_x, list_y, list_w, list_h);
-    const double shown_ms = ms_since(chosen);
     screen("DesktopLargeData.TwoHundredThousandItems");
-    // The aim is 2 s; most of it is the reading of the 25 MB file, which a machine shared with
-    // other tests slows (2.1 to 2.9 s seen there; 13 s when every row was drawn on every pass).
+    // The reading of the 25 MB file and the chooser's own closing (about 0.4 s) take most of it:
+    // 1.1 to 1.5 s on a machine shared with other tests, 2.8 to 3.2 s when the file was loaded as
+    // one document.
     std::printf("the pattern of 200,000 items showed %.0f ms after the file was chosen\n", shown_ms);
-    EXPECT_LE(shown_ms, 6000.0 * kSlower) << "the pattern showed after " << shown_ms << " ms";
+    EXPECT_LE(shown_ms, 2000.0 * kSlower) << "the pattern showed after " << shown_ms << " ms";
 
     // The wheel scrolls the rows at once.
     wheel_down(settings.x + 200, settings.y + 400, 5);

@@ -77,6 +77,9 @@ void clear_children(xmlNodePtr parent);
 // (never the inside of entity references or document types).
 template <class Fn> void for_each_in_subtree(xmlNodePtr root, Fn fn);
 
+// The value of an attribute node: its texts, with entity references as their text.
+std::wstring attribute_value(xmlNodePtr attribute);
+
 [[noreturn]] void throw_no_memory();
 
 // Text in and out; a copy that cannot be made raises E_OUTOFMEMORY.

@@ -8,6 +8,7 @@
 #include <platform/os_path.h>
 #include <platform/system_messages.h>
 
+#include <libxml/SAX2.h>
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
@@ -210,11 +212,26 @@ bool is_blank(const xmlChar *text) noexcept
     return true;
 }
 
+// Whether a name of the tree is the qualified name as a load writes it.
+bool has_qualified_name(const xmlNs *ns, const xmlChar *name, const std::string &wanted) noexcept
+{
+    const char *local = reinterpret_cast<const char *>(name);
+    if (ns == nullptr || ns->prefix == nullptr)
+        return local != nullptr && wanted == local;
+    const char *prefix = reinterpret_cast<const char *>(ns->prefix);
+    const size_t length = std::strlen(prefix);
+    return wanted.size() > length && wanted.compare(0, length, prefix) == 0 && wanted[length] == ':' &&
+           local != nullptr && wanted.compare(length + 1, std::string::npos, local) == 0;
+}
+
+// Written so once a load flattened the names, and as a prefix and a name in a tree read as a stream.
+const std::string xml_space = "xml:space";
+
 // The xml:space setting an element gives its content: 1 preserve, 0 default, -1 inherited.
 int space_setting(const xmlNode *element) noexcept
 {
     for (const xmlAttr *a = element->properties; a != nullptr; a = a->next)
-        if (std::strcmp(reinterpret_cast<const char *>(a->name), "xml:space") == 0 &&
+        if (has_qualified_name(a->ns, a->name, xml_space) &&
             a->children != nullptr && a->children->type == XML_TEXT_NODE && a->children->next == nullptr)
         {
             const char *value = reinterpret_cast<const char *>(a->children->content);
@@ -271,10 +288,41 @@ struct entity_watch
     std::string used;
 };
 
-entity_watch *watch_of(void *context) noexcept
+// What the parser saw beside the tree it built: the entities (loads with huge texts), and whether
+// any name had a prefix or any element declared a namespace, without which there is nothing to
+// flatten and the walk over the whole tree is left out.
+struct parse_watch
+{
+    entity_watch entities;
+    bool namespaces = false;
+};
+
+parse_watch *parse_watch_of(void *context) noexcept
 {
     const auto parser = static_cast<xmlParserCtxtPtr>(context);
-    return parser != nullptr ? static_cast<entity_watch *>(parser->_private) : nullptr;
+    return parser != nullptr ? static_cast<parse_watch *>(parser->_private) : nullptr;
+}
+
+entity_watch *watch_of(void *context) noexcept
+{
+    parse_watch *watch = parse_watch_of(context);
+    return watch != nullptr ? &watch->entities : nullptr;
+}
+
+void start_element(void *context, const xmlChar *name, const xmlChar *prefix, const xmlChar *uri,
+                   int namespace_count, const xmlChar **namespaces, int attribute_count, int defaulted,
+                   const xmlChar **attributes)
+{
+    if (parse_watch *watch = parse_watch_of(context); watch != nullptr && !watch->namespaces)
+    {
+        bool seen = prefix != nullptr || namespace_count > 0;
+        // Five pointers an attribute: its name, prefix, namespace, value and value's end.
+        for (int i = 0; i < attribute_count && !seen; ++i)
+            seen = attributes[5 * i + 1] != nullptr;
+        watch->namespaces = seen;
+    }
+    xmlSAX2StartElementNs(context, name, prefix, uri, namespace_count, namespaces, attribute_count, defaulted,
+                          attributes);
 }
 
 void note_entity_declaration(void *context, const xmlChar *name, int, const xmlChar *, const xmlChar *, xmlChar *)
@@ -330,10 +378,18 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
     // to a declared one is an undefined entity. (Lookups are cut as well as declarations: after an
     // early error the library declares entities itself, and still expands them while it checks the
     // rest of the document.)
-    entity_watch entities;
+    parse_watch watch;
+    entity_watch &entities = watch.entities;
+    if (parser->sax != nullptr && parser->sax->startElementNs == xmlSAX2StartElementNs)
+    {
+        parser->_private = &watch;
+        parser->sax->startElementNs = start_element;
+    }
+    else
+        watch.namespaces = true;
     if (state.huge && parser->sax != nullptr)
     {
-        parser->_private = &entities;
+        parser->_private = &watch;
         parser->sax->entityDecl = note_entity_declaration;
         parser->sax->getEntity = no_entity;
         parser->sax->getParameterEntity = no_entity;
@@ -373,7 +429,8 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
         return false;
     try
     {
-        flatten_namespaces(parsed);
+        if (watch.namespaces)
+            flatten_namespaces(parsed);
         for (xmlNodePtr top = parsed->children; top != nullptr; top = top->next)
             if (top->type == XML_ELEMENT_NODE)
                 drop_blank_text(top, false);
@@ -554,6 +611,157 @@ public:
 private:
     xmlXPathObjectPtr m_object;
 };
+
+// --- reading as a stream ------------------------------------------------------------------------
+
+// A read as a stream: the parser of a load builds the tree as a load does, and each time the
+// children of the document element are complete (a child element starts or ends, or the document
+// element ends) they are handed on and freed, so that only one child is held at a time.
+struct stream_state
+{
+    const streamed_root *root = nullptr;
+    const streamed_child *child = nullptr;
+    xmlNodePtr top = nullptr;
+    bool preserve = false;
+    bool wanted = true;
+    std::exception_ptr failure;
+};
+
+stream_state &stream_of(void *context) noexcept
+{
+    return *static_cast<stream_state *>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+// Hands on the children of the document element, which are complete, as drop_blank_text would
+// leave them, and frees them.
+void hand_on_children(stream_state &state)
+{
+    xmlNodePtr node = state.top->children;
+    while (node != nullptr)
+    {
+        xmlNodePtr next = node->next;
+        if (state.wanted)
+            switch (node->type)
+            {
+            case XML_ELEMENT_NODE:
+            {
+                const streamed_element element(node);
+                state.wanted = (*state.child)(&element);
+                break;
+            }
+            case XML_COMMENT_NODE:
+            case XML_PI_NODE:
+                break;
+            case XML_TEXT_NODE:
+                if (state.preserve || !is_blank(node->content))
+                    state.wanted = (*state.child)(nullptr);
+                break;
+            default:
+                state.wanted = (*state.child)(nullptr);
+                break;
+            }
+        xmlUnlinkNode(node);
+        xmlFreeNode(node);
+        node = next;
+    }
+}
+
+// A failure of the caller's stops the parser and is raised once it returned.
+template <class Fn> void guarded(void *context, Fn fn) noexcept
+{
+    stream_state &state = stream_of(context);
+    if (state.failure)
+        return;
+    try
+    {
+        fn(state);
+    }
+    catch (...)
+    {
+        state.failure = std::current_exception();
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+    }
+}
+
+void stream_start_element(void *context, const xmlChar *name, const xmlChar *prefix, const xmlChar *uri,
+                          int namespace_count, const xmlChar **namespaces, int attribute_count, int defaulted,
+                          const xmlChar **attributes)
+{
+    const auto parser = static_cast<xmlParserCtxtPtr>(context);
+    guarded(context,
+            [&](stream_state &state)
+            {
+                if (state.top != nullptr && parser->node == state.top)
+                    hand_on_children(state);
+            });
+    xmlSAX2StartElementNs(context, name, prefix, uri, namespace_count, namespaces, attribute_count, defaulted,
+                          attributes);
+    guarded(context,
+            [&](stream_state &state)
+            {
+                if (state.top != nullptr || parser->node == nullptr)
+                    return;
+                state.top = parser->node;
+                state.preserve = space_setting(state.top) == 1;
+                (*state.root)(streamed_element(state.top));
+            });
+}
+
+void stream_end_element(void *context, const xmlChar *name, const xmlChar *prefix, const xmlChar *uri)
+{
+    const auto parser = static_cast<xmlParserCtxtPtr>(context);
+    const xmlNodePtr ending = parser->node;
+    xmlSAX2EndElementNs(context, name, prefix, uri);
+    guarded(context,
+            [&](stream_state &state)
+            {
+                if (state.top != nullptr && (ending == state.top || parser->node == state.top))
+                    hand_on_children(state);
+            });
+}
+
+// Reads the input as a load parses it; false when it is not well formed (a load's failure).
+bool stream_top_children(xmlInputReadCallback read, void *context, const char *url, const streamed_root &root,
+                         const streamed_child &child, parse_error *error)
+{
+    initialise_library();
+    stream_state state;
+    state.root = &root;
+    state.child = &child;
+    xmlParserCtxtPtr parser = checked(xmlNewParserCtxt());
+    if (parser->sax == nullptr)
+    {
+        xmlFreeParserCtxt(parser);
+        throw_no_memory();
+    }
+    parser->_private = &state;
+    parser->sax->startElementNs = stream_start_element;
+    parser->sax->endElementNs = stream_end_element;
+    xmlDocPtr parsed = nullptr;
+    bool well_formed = false;
+    {
+        error_capture capture;
+        parsed = xmlCtxtReadIO(parser, read, nullptr, context, url, nullptr, parse_options);
+        well_formed = parsed != nullptr && parser->wellFormed && state.top != nullptr;
+        if (!well_formed && !state.failure && error != nullptr)
+        {
+            *error = parse_error();
+            error->errorCode = capture.has_error() ? capture.code() : XML_ERR_DOCUMENT_EMPTY;
+            error->line = capture.line();
+            error->linepos = capture.column();
+            error->reason = from_utf8(capture.has_error() ? capture.message() : "Document is empty");
+        }
+    }
+    if (parsed != nullptr)
+        xmlFreeDoc(parsed);
+    else if (parser->myDoc != nullptr)
+        xmlFreeDoc(parser->myDoc);
+    parser->myDoc = nullptr;
+    xmlFreeParserCtxt(parser);
+    if (state.failure)
+        std::rethrow_exception(state.failure);
+    return well_formed;
+}
 
 void ignore_message(void *, const char *, ...) {}
 
@@ -736,5 +944,59 @@ std::optional<std::wstring> read_root_element_name(const wchar_t *path)
     }
     xmlFreeTextReader(reader);
     return name;
+}
+
+std::wstring streamed_element::name() const
+{
+    return detail::wide(detail::xml_text(detail::qualified_name(m_node->ns, m_node->name)));
+}
+
+bool streamed_element::has_name(const wchar_t *name) const
+{
+    return detail::has_qualified_name(m_node->ns, m_node->name, detail::utf8(name));
+}
+
+std::optional<std::wstring> streamed_element::attribute(const wchar_t *name) const
+{
+    const std::string wanted = detail::utf8(name);
+    for (xmlAttrPtr a = m_node->properties; a != nullptr; a = a->next)
+        if (detail::has_qualified_name(a->ns, a->name, wanted))
+            return detail::attribute_value(reinterpret_cast<xmlNodePtr>(a));
+    // A load makes each declaration an attribute named as written.
+    for (const xmlNs *ns = m_node->nsDef; ns != nullptr; ns = ns->next)
+    {
+        const std::string declared =
+            ns->prefix != nullptr ? "xmlns:" + std::string(reinterpret_cast<const char *>(ns->prefix)) : "xmlns";
+        if (declared == wanted)
+            return detail::wide(ns->href);
+    }
+    return std::nullopt;
+}
+
+bool read_top_children(const wchar_t *path, const streamed_root &root, const streamed_child &child,
+                       parse_error *error)
+{
+    detail::file_descriptor file(detail::open_for_reading(path));
+    if (file.get() < 0)
+    {
+        const int err = errno;
+        if (error != nullptr)
+        {
+            *error = parse_error();
+            error->errorCode = XML_IO_LOAD_ERROR;
+            error->reason = detail::errno_text(err);
+        }
+        return false;
+    }
+    int fd = file.get();
+    const std::string url = detail::utf8(path);
+    return detail::stream_top_children(detail::read_descriptor, &fd, url.c_str(), root, child, error);
+}
+
+bool read_top_children(const void *bytes, size_t length, const streamed_root &root, const streamed_child &child,
+                       parse_error *error)
+{
+    detail::memory_source source{static_cast<const char *>(bytes), bytes != nullptr ? length : 0};
+    return detail::stream_top_children(detail::read_memory, &source, nullptr, root, child, error);
 }
 } // namespace platform::xml

@@ -211,10 +211,16 @@ void check_name(const std::string &name)
     if (name.empty() || xmlValidateName(xml_text(name), 0) != 0)
         throw_failure(L"The name is not a valid XML name.");
 }
+} // namespace
 
-// The value of an attribute: its texts, with entity references as their text.
 std::wstring attribute_value(xmlNodePtr attribute)
 {
+    // A parsed attribute holds its value as one text: read in place, not joined into a copy first.
+    const xmlNode *only = attribute->children;
+    if (only == nullptr)
+        return std::wstring();
+    if (only->type == XML_TEXT_NODE && only->next == nullptr)
+        return wide(only->content);
     xmlChar *value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
     if (value == nullptr)
         return std::wstring();
@@ -231,7 +237,6 @@ std::wstring attribute_value(xmlNodePtr attribute)
     xmlFree(value);
     return out;
 }
-} // namespace
 
 void link_child(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before) noexcept
 {

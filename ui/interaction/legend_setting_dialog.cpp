@@ -793,14 +793,10 @@ CORVALegendSettingDialog::pattern_ptr CORVALegendSettingDialog::import_pattern(c
                                                                              CStringW &message)
 {
     message = legend_text(kStrInvalidFormat);
-    const xml::document_ptr doc = xml::createDocument(L"UTF-8");
-    if (!doc->load(path.c_str()))
-        return {};
-    const xml::element_ptr root = doc->documentElement();
-    if (!root || root->nodeName() != L"legendPattern")
-        return {};
     pattern_ptr pattern(new CLegendPatternImpl());
-    if (!pattern->load(root))
+    // Counted by the reader's own walk, so that a comment among the items counts as it reads.
+    size_t items = 0;
+    if (!pattern->load(path, &items))
         return {};
     // The reader keeps any number it finds and drops items whose value does not read; a file
     // from outside must name a style, boundary and value type this system knows, and lose none
@@ -810,8 +806,6 @@ CORVALegendSettingDialog::pattern_ptr CORVALegendSettingDialog::import_pattern(c
     if (style < lt_color || style > lt_fill || boundary < lb_equal || boundary > lb_less_equal ||
         type < lvt_int8 || type > lvt_char)
         return {};
-    // Counted by the reader's own walk, so that a comment among the items counts as it reads.
-    const size_t items = CLegendPatternImpl::item_elements(root);
     if (items != pattern->size())
     {
         const CStringW refused = std::to_wstring(items - pattern->size()).c_str(),

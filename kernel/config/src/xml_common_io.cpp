@@ -285,4 +285,5 @@ bool CXmlCommonReader<T>::getSysTime(const wchar_t *name, systime &value, int ma
 
 template class CXmlCommonReader<CXmlAttributeReader>;
 template class CXmlCommonReader<CXmlNodeReader>;
+template class CXmlCommonReader<CXmlStreamedAttributeReader>;
 } // namespace ORVA

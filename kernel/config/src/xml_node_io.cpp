@@ -55,6 +55,12 @@ xml::textNodeValue &CXmlAttributeReader::_Init(xml::textNodeValue &value, const 
     return value;
 }
 
+xml::textNodeValue &CXmlStreamedAttributeReader::_Init(xml::textNodeValue &value, const wchar_t *name) const
+{
+    value.init(name != nullptr ? m_element.attribute(name) : std::nullopt);
+    return value;
+}
+
 // --- node writer --------------------------------------------------------------------------------
 
 CXmlNodeWriter::CXmlNodeWriter(xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name)

@@ -49,6 +49,59 @@ template <class... T> bool scan(const wchar_t *text, const wchar_t *format, T *.
     return text != nullptr && platform::scan_text(text, format, targets...) == static_cast<int>(sizeof...(T));
 }
 
+// The scanner's reading of "%u , %u , ..." without its walk of the format and its C library call
+// for each number, for the texts of plain digits, commas and spaces that the system writes.
+// 1 read, 0 not read (where the scanner stops too), -1 for a text only the scanner itself reads
+// as the C library does: a sign, a character that the locale may count as a space, or a number
+// long enough to overflow.
+int scan_plain_unsigned(const wchar_t *text, uint32_t *targets, size_t count) noexcept
+{
+    const auto white = [](wchar_t c) { return c == L' ' || (c >= 9 && c <= 13); };
+    const auto undecided = [](wchar_t c)
+    { return c >= 0x80 || (c > 0 && c < 0x20) || c == L'+' || c == L'-'; };
+    constexpr int kMaxDigits = 9;
+    for (size_t n = 0; n < count; ++n)
+    {
+        if (n > 0)
+        {
+            while (white(*text))
+                ++text;
+            if (*text != L',')
+                return undecided(*text) ? -1 : 0;
+            ++text;
+        }
+        while (white(*text))
+            ++text;
+        if (*text < L'0' || *text > L'9')
+            return undecided(*text) ? -1 : 0;
+        uint32_t value = 0;
+        for (int digits = 0; *text >= L'0' && *text <= L'9'; ++text)
+        {
+            if (++digits > kMaxDigits)
+                return -1;
+            value = value * 10 + static_cast<uint32_t>(*text - L'0');
+        }
+        targets[n] = value;
+    }
+    return 1;
+}
+
+// N unsigned numbers separated by commas, as "%u , %u , ..." reads them.
+template <size_t N> bool scan_unsigned(const wchar_t *text, uint32_t (&v)[N]) noexcept
+{
+    static_assert(N == 3 || N == 4 || N == 6);
+    if (text == nullptr)
+        return false;
+    if (const int plain = scan_plain_unsigned(text, v, N); plain >= 0)
+        return plain == 1;
+    if constexpr (N == 3)
+        return scan(text, L"%u , %u , %u", &v[0], &v[1], &v[2]);
+    else if constexpr (N == 4)
+        return scan(text, L"%u , %u , %u , %u", &v[0], &v[1], &v[2], &v[3]);
+    else
+        return scan(text, L"%u , %u , %u , %u , %u , %u", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+}
+
 template <class T> bool number(const wchar_t *text, T &value, int radix) noexcept
 {
     return text != nullptr && parse_number(text, value, radix);
@@ -245,40 +298,40 @@ bool textNodeValue::getUrl(pathname &value) const
 
 bool textNodeValue::getColor(COLORREF &value) const noexcept
 {
-    uint32_t r, g, b;
-    if (!scan(*this, L"%u , %u , %u", &r, &g, &b))
+    uint32_t v[3];
+    if (!scan_unsigned(*this, v))
         return false;
-    value =
-        low_byte(r) | (static_cast<COLORREF>(low_byte(g)) << 8) | (static_cast<COLORREF>(low_byte(b)) << 16);
+    value = low_byte(v[0]) | (static_cast<COLORREF>(low_byte(v[1])) << 8) |
+            (static_cast<COLORREF>(low_byte(v[2])) << 16);
     return true;
 }
 
 bool textNodeValue::getColor3ub(color_3<unsigned char> &value) const noexcept
 {
-    uint32_t r, g, b;
-    if (!scan(*this, L"%u , %u , %u", &r, &g, &b))
+    uint32_t v[3];
+    if (!scan_unsigned(*this, v))
         return false;
-    value = {low_byte(r), low_byte(g), low_byte(b)};
+    value = {low_byte(v[0]), low_byte(v[1]), low_byte(v[2])};
     return true;
 }
 
 bool textNodeValue::getColor4ub(color_4<unsigned char> &value) const noexcept
 {
-    uint32_t r, g, b, a;
-    if (!scan(*this, L"%u , %u , %u , %u", &r, &g, &b, &a))
+    uint32_t v[4];
+    if (!scan_unsigned(*this, v))
         return false;
-    value = {low_byte(r), low_byte(g), low_byte(b), low_byte(a)};
+    value = {low_byte(v[0]), low_byte(v[1]), low_byte(v[2]), low_byte(v[3])};
     return true;
 }
 
 bool textNodeValue::getColor4RGB(color_4<unsigned char> &value) const noexcept
 {
-    uint32_t r, g, b;
-    if (!scan(*this, L"%u , %u , %u", &r, &g, &b))
+    uint32_t v[3];
+    if (!scan_unsigned(*this, v))
         return false;
-    value.r = low_byte(r);
-    value.g = low_byte(g);
-    value.b = low_byte(b);
+    value.r = low_byte(v[0]);
+    value.g = low_byte(v[1]);
+    value.b = low_byte(v[2]);
     return true;
 }
 
@@ -302,23 +355,23 @@ bool textNodeValue::getColor4f(color_4<float> &value) const noexcept
 
 bool textNodeValue::getLineStyle(shape_line_style &value) const noexcept
 {
-    uint32_t kind, width, r, g, b, a;
-    if (!scan(*this, L"%u , %u , %u , %u , %u , %u", &kind, &width, &r, &g, &b, &a))
+    uint32_t v[6];
+    if (!scan_unsigned(*this, v))
         return false;
-    value.style = clamped(static_cast<int32_t>(kind), 0, 5);
-    value.width = std::min(width, 10u);
-    value.colour = {low_byte(r), low_byte(g), low_byte(b), low_byte(a)};
+    value.style = clamped(static_cast<int32_t>(v[0]), 0, 5);
+    value.width = std::min(v[1], 10u);
+    value.colour = {low_byte(v[2]), low_byte(v[3]), low_byte(v[4]), low_byte(v[5])};
     return true;
 }
 
 bool textNodeValue::getFillStyle(shape_fill_style &value) const noexcept
 {
-    uint32_t kind, pattern, r, g, b, a;
-    if (!scan(*this, L"%u , %u , %u , %u , %u , %u", &kind, &pattern, &r, &g, &b, &a))
+    uint32_t v[6];
+    if (!scan_unsigned(*this, v))
         return false;
-    value.kind = clamped(static_cast<int32_t>(kind), 0, 2);
-    value.pattern = clamped(static_cast<int32_t>(pattern), 0, 41);
-    value.colour = {low_byte(r), low_byte(g), low_byte(b), low_byte(a)};
+    value.kind = clamped(static_cast<int32_t>(v[0]), 0, 2);
+    value.pattern = clamped(static_cast<int32_t>(v[1]), 0, 41);
+    value.colour = {low_byte(v[2]), low_byte(v[3]), low_byte(v[4]), low_byte(v[5])};
     return true;
 }
 

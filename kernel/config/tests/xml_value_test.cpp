@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -573,6 +574,52 @@ TEST(XmlValueForms, ScannedFormsAndTheirLimits)
         ASSERT_TRUE(textNodeValue(node_ptr(h.element)).getGuid(g));
         EXPECT_EQ(g.Data1, 0x0123abcdu);
         EXPECT_EQ(g.Data4[7], 0x10);
+    }
+}
+
+// The line and fill styles and the colours read each text as the scanner reads "%u , %u , ...":
+// the plain texts the system writes and those only the C library's rules decide.
+TEST(XmlValueForms, UnsignedListsReadAsTheScannerReadsThem)
+{
+    for (const wchar_t *text :
+         {L"0,1,2,3,4,255", L" 1 ,\t2,3 , 4,5,6 and more", L"0001,02,3,4,5,6", L"1,2,3,4,5,6,7", L"1,2,3,4,5,6x",
+          L"1,2,3,4,5", L"1,2,3,4,5,", L"", L"   ", L"1;2;3;4;5;6", L"1 2,3,4,5,6", L"1,,2,3,4,5", L"a,1,2,3,4,5",
+          L"+1,2,3,4,5,6", L"1,-2,3,4,5,6", L"4294967295,1,1,1,1,1", L"99999999999,1,1,1,1,1",
+          L"123456789,1234567890,1,1,1,1", L"\uFF11,2,3,4,5,6", L"1,\u30002,3,4,5,6", L"1\u3000,2,3,4,5,6",
+          L"\u001F1,2,3,4,5,6", L"1,2\u00A0,3,4,5,6"})
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+        holder h(text);
+        const textNodeValue value{node_ptr(h.element)};
+        uint32_t v[6] = {};
+        const bool six = platform::scan_text(text, L"%u , %u , %u , %u , %u , %u", &v[0], &v[1], &v[2], &v[3],
+                                             &v[4], &v[5]) == 6;
+        shape_line_style line{};
+        ASSERT_EQ(value.getLineStyle(line), six);
+        shape_fill_style fill{};
+        ASSERT_EQ(value.getFillStyle(fill), six);
+        if (six)
+        {
+            EXPECT_EQ(line.style, std::clamp(static_cast<int32_t>(v[0]), 0, 5));
+            EXPECT_EQ(line.width, std::min(v[1], 10u));
+            EXPECT_EQ(fill.pattern, std::clamp(static_cast<int32_t>(v[1]), 0, 41));
+            EXPECT_EQ(line.colour.r, v[2] & 0xFF);
+            EXPECT_EQ(fill.colour.a, v[5] & 0xFF);
+        }
+        const bool three = platform::scan_text(text, L"%u , %u , %u", &v[0], &v[1], &v[2]) == 3;
+        COLORREF colour = 0;
+        ASSERT_EQ(value.getColor(colour), three);
+        if (three)
+        {
+            EXPECT_EQ(colour, (v[0] & 0xFF) | (v[1] & 0xFF) << 8 | (v[2] & 0xFF) << 16);
+        }
+        const bool four = platform::scan_text(text, L"%u , %u , %u , %u", &v[0], &v[1], &v[2], &v[3]) == 4;
+        color_4<unsigned char> c{};
+        ASSERT_EQ(value.getColor4ub(c), four);
+        if (four)
+        {
+            EXPECT_EQ(c.a, v[3] & 0xFF);
+        }
     }
 }
 

@@ -21,7 +21,7 @@ using geodata_xml::get_trimmed;
 constexpr const wchar_t *pattern_element = L"legendPattern";
 constexpr const wchar_t *item_element = L"item";
 
-template <class E> bool get_enum(const CXmlAttributeReader &reader, const wchar_t *name, E &target)
+template <class Reader, class E> bool get_enum(const Reader &reader, const wchar_t *name, E &target)
 {
     int32_t value;
     if (!reader.getInt(name, value))
@@ -101,57 +101,59 @@ xml::element_ptr CLegendPatternImpl::save(const xml::document_ptr &doc) const
     return element;
 }
 
+template <class Reader> bool CLegendPatternImpl::read_attributes(const Reader &reader)
+{
+    // Each attribute is kept as soon as it is read; the first one missing ends the load.
+    return get_trimmed(reader, L"name", m_name) && get_enum(reader, L"style", m_type) &&
+           get_enum(reader, L"valueType", m_value_type) && get_trimmed(reader, L"unit", m_unit) &&
+           get_trimmed(reader, L"fieldName", m_fieldname) && get_enum(reader, L"boundary", m_boundary) &&
+           reader.getBool(L"interpolation", m_interpolation);
+}
+
+template <class Reader> void CLegendPatternImpl::read_item(const Reader &attributes)
+{
+    CStringW value;
+    value_item item(this);
+    int32_t value_class;
+    if (!get_trimmed(attributes, L"value", value) || !get_trimmed(attributes, L"displayText", item.display_text) ||
+        !attributes.getLineStyle(L"lineStyle", item.line_style) ||
+        !attributes.getFillStyle(L"fillStyle", item.fill_style) || !attributes.getInt(L"valueClass", value_class))
+        return;
+    if (value_class != lvc_minimum && value_class != lvc_maximum)
+        value_class = lvc_value;
+    if (!item.set_value(value, static_cast<ORVALegendValueClass>(value_class)))
+        return;
+    if (is_not_a_number(item))
+    {
+        item.clear_value();
+        return;
+    }
+    try
+    {
+        m_items.push_back(item);
+    }
+    catch (...)
+    {
+        item.clear_value();
+        sort_items();
+        throw;
+    }
+}
+
 bool CLegendPatternImpl::load(const xml::element_ptr &element)
 {
     require(element);
     // Texts of items already held belong to the value type they were made under.
     clear();
-
-    // Each attribute is kept as soon as it is read; the first one missing ends the load.
-    const CXmlAttributeReader reader(element);
-    if (!get_trimmed(reader, L"name", m_name) || !get_enum(reader, L"style", m_type) ||
-        !get_enum(reader, L"valueType", m_value_type) || !get_trimmed(reader, L"unit", m_unit) ||
-        !get_trimmed(reader, L"fieldName", m_fieldname) || !get_enum(reader, L"boundary", m_boundary) ||
-        !reader.getBool(L"interpolation", m_interpolation))
+    if (!read_attributes(CXmlAttributeReader(element)))
         return false;
 
     // The items are the leading run of element children (comments and processing instructions
     // aside): a text ends them. They are sorted once when all are in, not after each one.
     for (xml::node_ptr node = skip_remarks(element->firstChild()); is_element(node);
          node = skip_remarks(node->nextSibling()))
-    {
-        if (node->nodeName() != item_element)
-            continue;
-        const CXmlAttributeReader attributes(node);
-        CStringW value;
-        value_item item(this);
-        int32_t value_class;
-        if (!get_trimmed(attributes, L"value", value) ||
-            !get_trimmed(attributes, L"displayText", item.display_text) ||
-            !attributes.getLineStyle(L"lineStyle", item.line_style) ||
-            !attributes.getFillStyle(L"fillStyle", item.fill_style) ||
-            !attributes.getInt(L"valueClass", value_class))
-            continue;
-        if (value_class != lvc_minimum && value_class != lvc_maximum)
-            value_class = lvc_value;
-        if (!item.set_value(value, static_cast<ORVALegendValueClass>(value_class)))
-            continue;
-        if (is_not_a_number(item))
-        {
-            item.clear_value();
-            continue;
-        }
-        try
-        {
-            m_items.push_back(item);
-        }
-        catch (...)
-        {
-            item.clear_value();
-            sort_items();
-            throw;
-        }
-    }
+        if (node->nodeName() == item_element)
+            read_item(CXmlAttributeReader(node));
     sort_items();
     return true;
 }
@@ -166,15 +168,49 @@ size_t CLegendPatternImpl::item_elements(const xml::element_ptr &element)
     return count;
 }
 
-bool CLegendPatternImpl::load(const pathname &path)
+bool CLegendPatternImpl::load(const pathname &path, size_t *items)
 {
-    const xml::document_ptr doc = xml::createDocument(L"UTF-8");
-    if (!doc->load(path.c_str()))
+    // A legend file may hold hundreds of thousands of items, a document of a gigabyte and more
+    // when loaded whole: it is read as a stream into a pattern of its own, the same way load reads
+    // an element, and taken over only once the whole file has parsed.
+    const intrusive_ptr<CLegendPatternImpl> read(new CLegendPatternImpl);
+    bool named = false, attributes = false;
+    size_t elements = 0;
+    const bool parsed = platform::xml::read_top_children(
+        path.c_str(),
+        [&](const platform::xml::streamed_element &root)
+        {
+            named = root.has_name(pattern_element);
+            attributes = named && read->read_attributes(CXmlStreamedAttributeReader(root));
+        },
+        [&](const platform::xml::streamed_element *child)
+        {
+            if (!attributes || child == nullptr)
+                return false;
+            if (child->has_name(item_element))
+            {
+                ++elements;
+                read->read_item(CXmlStreamedAttributeReader(*child));
+            }
+            return true;
+        });
+    if (!parsed || !named)
         return false;
-    const xml::element_ptr root = doc->documentElement();
-    if (!root || root->nodeName() != pattern_element)
-        return false;
-    return load(root);
+    read->sort_items();
+    clear();
+    m_name = read->m_name;
+    m_type = read->m_type;
+    m_value_type = read->m_value_type;
+    m_unit = read->m_unit;
+    m_fieldname = read->m_fieldname;
+    m_boundary = read->m_boundary;
+    m_interpolation = read->m_interpolation;
+    m_items.swap(read->m_items);
+    for (value_item &item : m_items)
+        item.owner = this;
+    if (items != nullptr)
+        *items = elements;
+    return attributes;
 }
 
 bool CLegendValue::save(const xml::document_ptr &doc, const xml::element_ptr &parent,

@@ -7,8 +7,9 @@
 
 namespace ORVA::geodata_xml
 {
-// False, with text untouched, only when the attribute is missing.
-inline bool get_trimmed(const CXmlAttributeReader &reader, const wchar_t *name, CStringW &text)
+// False, with text untouched, only when the attribute is missing. The reader is a loaded
+// element's (CXmlAttributeReader) or a streamed one's.
+template <class Reader> bool get_trimmed(const Reader &reader, const wchar_t *name, CStringW &text)
 {
     xml::textNodeValue value;
     if (!static_cast<const wchar_t *>(reader._Init(value, name)))

@@ -429,4 +429,75 @@ TEST(LegendXml, LegendFiles)
     EXPECT_FALSE(other.load(write("broken.legend", "<legendPattern")));
     EXPECT_FALSE(other.load(pathname(files_test::wide(scratch.path() + "/missing.legend").c_str())));
 }
+
+// A legend file is read as a stream; the pattern, the count of item elements and the answer are
+// those of the file's document loaded whole and its root read: comments, processing
+// instructions, white space (kept under xml:space), texts, CDATA and entity references among the
+// items, other elements, namespaces, long runs of white space across the reader's blocks,
+// encodings, and files that break anywhere.
+TEST(LegendXml, FilesReadAsStreamsAsTheirDocumentsRead)
+{
+    platform_test::scratch_folder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string attributes = pattern_attributes, a = item("1"), b = item("2.5"), c = item("-3");
+    const std::string open = "<legendPattern " + attributes + ">", close = "</legendPattern>";
+    const std::string blanks(700, ' '), lines(1500, '\n');
+    const std::string documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made --><?pi x?>" + open + "\n<!-- a -->" + a +
+            "\n  <?pi?>" + b + "\n" + c + close + "<!-- after -->",
+        open + a + "text" + b + close,
+        open + a + blanks + "x" + b + close,
+        open + a + lines + b + blanks + c + close,
+        "<legendPattern xml:space=\"preserve\" " + attributes + ">" + a + " " + b + close,
+        "<legendPattern xml:space=\"preserve\" " + attributes + ">" + a + b + close,
+        open + a + "<![CDATA[ ]]>" + b + close,
+        "<!DOCTYPE legendPattern [<!ENTITY e \"entity\">]>" + open + a + "&e;" + b + close,
+        "<!DOCTYPE legendPattern [<!ENTITY e \"entity\">]>" + open +
+            R"(<item value="4" displayText="&e; &#x41;&amp;" lineStyle="0,1,0,0,0,255" fillStyle="0,40,0,0,0,255" valueClass="0"/>)" +
+            close,
+        open + a + "<other value=\"7\"/><item><inner/>" + b.substr(0, b.size() - 2) + "></item>" + c + close,
+        "<legendPattern xmlns=\"urn:l\" xmlns:p=\"urn:p\" " + attributes + ">" + a +
+            R"(<p:item value="5" displayText="" lineStyle="0,1,0,0,0,255" fillStyle="0,40,0,0,0,255" valueClass="0"/>)" +
+            R"(<item p:value="6" value="7" displayText="" lineStyle="0,1,0,0,0,255" fillStyle="0,40,0,0,0,255" valueClass="0"/>)" +
+            close,
+        "<x:legendPattern xmlns:x=\"urn:x\" " + attributes + ">" + a + "</x:legendPattern>",
+        "<legend " + attributes + ">" + a + "</legend>",
+        open + a + item("nothing") + item("1", "0,1") + b + close,
+        R"(<legendPattern name="n" style="1" valueType="5" unit="m" boundary="2" interpolation="1">)" + a + close,
+        open + a + b,
+        open + a + R"(<item value="1" value="2"/>)" + b + close,
+        open + a + close + "<second/>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + open + a + close,
+        "",
+        "not a document",
+    };
+    int n = 0;
+    for (const std::string &text : documents)
+    {
+        SCOPED_TRACE(text.substr(0, 160));
+        const xml::document_ptr doc = xml::createDocument(nullptr);
+        CLegendPatternImpl whole;
+        size_t whole_items = 0;
+        bool whole_read = false;
+        if (doc->load(text.data(), text.size()) && doc->documentElement() &&
+            doc->documentElement()->nodeName() == L"legendPattern")
+        {
+            whole_read = whole.load(doc->documentElement());
+            whole_items = CLegendPatternImpl::item_elements(doc->documentElement());
+        }
+        const std::string file = scratch.path() + "/f" + std::to_string(n++) + ".legend";
+        files_test::write_file(file, text);
+        CLegendPatternImpl streamed;
+        size_t streamed_items = 0;
+        EXPECT_EQ(streamed.load(pathname(files_test::wide(file).c_str()), &streamed_items), whole_read);
+        EXPECT_EQ(streamed.size(), whole.size());
+        EXPECT_TRUE(streamed.equals(whole, false));
+        EXPECT_EQ(streamed.get_name(), whole.get_name());
+        EXPECT_EQ(streamed.get_unit(), whole.get_unit());
+        if (whole_read)
+        {
+            EXPECT_EQ(streamed_items, whole_items);
+        }
+    }
+}
 } // namespace

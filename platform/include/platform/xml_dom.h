@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -384,4 +385,35 @@ constexpr bool can_hold(char32_t c) noexcept
 // without touching the network; none when the file cannot be opened or is not well formed up to
 // its first element.
 std::optional<std::wstring> read_root_element_name(const wchar_t *path);
+
+// An element of a file read as a stream (read_top_children): its qualified name and its
+// attributes as a loaded document gives them, the namespace declarations among them. It is valid
+// during the call it is handed to.
+class streamed_element
+{
+public:
+    explicit streamed_element(_xmlNode *node) noexcept : m_node(node) {}
+    std::wstring name() const;
+    bool has_name(const wchar_t *name) const;
+    // The value of the attribute of that qualified name; none when the element has none.
+    std::optional<std::wstring> attribute(const wchar_t *name) const;
+
+private:
+    _xmlNode *m_node;
+};
+
+// The document element's children of a file, read without building its document (for files too
+// big to hold as one, with no network, entities or DTD, as a load): `root` is handed the
+// document element, then `child` each of its children that a load keeps, in order, other than
+// comments and processing instructions: an element, or null for a text (the white space a load
+// drops is left out here too), a CDATA section or an entity reference. Once `child` returns false
+// it is handed no more, and the rest of the file is still read: false, with the failure as a load
+// records it, when the file cannot be opened or is not well formed, whatever was handed on.
+using streamed_root = std::function<void(const streamed_element &)>;
+using streamed_child = std::function<bool(const streamed_element *)>;
+bool read_top_children(const wchar_t *path, const streamed_root &root, const streamed_child &child,
+                       parse_error *error = nullptr);
+// The same of bytes in memory.
+bool read_top_children(const void *bytes, size_t length, const streamed_root &root, const streamed_child &child,
+                       parse_error *error = nullptr);
 } // namespace platform::xml

@@ -65,6 +65,22 @@ protected:
     xml::named_node_map_ptr m_attributes;
 };
 
+// The attributes of an element of a file read as a stream (platform::xml::read_top_children),
+// with the same readings as those of a loaded element. Valid while the element is.
+class CXmlStreamedAttributeReader : public CXmlCommonReader<CXmlStreamedAttributeReader>
+{
+public:
+    explicit CXmlStreamedAttributeReader(const platform::xml::streamed_element &element) noexcept
+        : m_element(element)
+    {
+    }
+
+    xml::textNodeValue &_Init(xml::textNodeValue &value, const wchar_t *name) const;
+
+private:
+    const platform::xml::streamed_element &m_element;
+};
+
 class CXmlNodeWriter : public CXmlCommonWriter<CXmlNodeWriter>
 {
 public:

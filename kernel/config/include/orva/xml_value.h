@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ORVA::xml
 {
@@ -51,6 +52,13 @@ public:
     bool init(const node_ptr &node);
     // Clears, then takes the value of the named attribute; true when there is one.
     bool init(const named_node_map_ptr &attributes, const wchar_t *name);
+    // Takes the text read elsewhere (an attribute of a file read as a stream); true when there is
+    // text.
+    bool init(std::optional<std::wstring> text) noexcept
+    {
+        m_value = std::move(text);
+        return m_value.has_value();
+    }
     void clear() noexcept { m_value.reset(); }
 
     // The text, or null.

@@ -260,12 +260,18 @@ public:
     // The "item" elements that load reads from the element, whether their values read or not: a
     // caller compares it with size() to learn how many were skipped.
     static size_t item_elements(const xml::element_ptr &element);
-    // Reads a legend file: a document whose root element is "legendPattern". False when the file
-    // does not load or its root has another name.
-    bool load(const pathname &path);
+    // Reads a legend file: a document whose root element is "legendPattern", read as load reads
+    // the element, without holding the document. `items`, when given, gets the count that
+    // item_elements gives of the root. False, with the pattern untouched, when the file does not
+    // parse (anywhere in it) or its root has another name; false as load gives it otherwise.
+    bool load(const pathname &path, size_t *items = nullptr);
 
 private:
     template <class T> friend struct legend_lookup;
+
+    // The pattern's attributes and one item's, from a loaded element or a streamed one.
+    template <class Reader> bool read_attributes(const Reader &reader);
+    template <class Reader> void read_item(const Reader &attributes);
 
     // Adds a copy of the item, sorts, and returns the index of the first item equal to it. When
     // the copy cannot be added the item's value is freed and the failure raised.
