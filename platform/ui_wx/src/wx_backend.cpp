@@ -508,7 +508,11 @@ void wx_backend::state::make_peer(HWND window)
                 if (placing || q == nullptr || table == nullptr || !table->exists(window) ||
                     q->client == nullptr || !wx_backend_mapped(q->top))
                     return;
-                const wxPoint at = q->top->GetPosition() + wx_backend_frame_offset(*q);
+                // Where the client area is on the screen, asked of the X server: the toolkit's
+                // own frame position is the one of its last configure event, which may predate
+                // the window manager's frame (then it is the client window's, and adding the
+                // decoration puts the client a caption's height too low).
+                const wxPoint at = q->top->ClientToScreen(wxPoint(0, 0));
                 const wxSize client = q->top->GetClientSize();
                 const RECT now{at.x, at.y, at.x + client.x, at.y + client.y};
                 if (std::memcmp(&now, &q->placed, sizeof now) == 0)
