@@ -1082,12 +1082,6 @@ int pixels_near(const wx_test::x_picture &p, uint32_t colour)
 // shows the picture, and is as tall as its text wraps at the balloon's width.
 TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer the program stopped answering the probe once the camera had reached the
-    // second document's pin (the .kmz, opened while the first balloon was up); not yet understood,
-    // so the test runs in the normal pass only until it is.
-    GTEST_SKIP() << "not run under AddressSanitizer";
-#endif
     constexpr uint32_t kBeside = 0x20C040, kInside = 0x2060E0;
     // Forty words, a few lines at the balloon's width.
     static const std::string kWords = [] {
