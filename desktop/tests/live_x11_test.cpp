@@ -208,16 +208,26 @@ TEST_F(DesktopLive, TheLocationPanelFollowsThePointerAndTheEndOfAJump)
     // valley, OK; the pointer stays where OK was, over the view. The places are the dialog's own,
     // from the top left of its client area once the window manager has framed it.
     const std::vector<uint32_t> eye_before = pixels_of(eye_rows());
-    int dx = 0, dy = 0;
+    int dx = 0, dy = 0, dw = 0, dh = 0;
     const auto open_jump = [&]
     {
         click(kToolsX, kBarY);
         click(kMenuTextX, kJumpRowY);
         const std::string line = desktop.framed_window_line("Jump to position", 20);
-        return orva_test::desktop_process::screen_origin(line, dx, dy);
+        return orva_test::desktop_process::screen_box(line, dx, dy, dw, dh);
     };
     ASSERT_TRUE(open_jump()) << "the jump dialog did not open";
     screenshot("JumpDialog");
+    // Centred on the main window's client area, below its menu bar (the frame's top plus twice the
+    // way down to the bar's row). The dialog's frame is placed before the window manager's
+    // decoration is known, so its client area may sit up to a caption's height lower; a main
+    // window taken to start a caption lower than it does put the dialog twice that low.
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(orva_test::desktop_process::screen_box(desktop.window_line("Rivora", 5), fx, fy, fw, fh));
+    const int client_top = fy + 2 * (kBarY - fy);
+    EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << "the jump dialog is not centred on the main window";
+    EXPECT_NEAR(dy + dh / 2, (client_top + fy + fh) / 2 + 10, 14)
+        << "the jump dialog is not centred on the main window's client area";
     click(dx + 160, dy + 35);
     click(dx + 190, dy + 89);
     key("ctrl+a");

@@ -143,6 +143,15 @@ public:
         const size_t plus = line.rfind(" +");
         return plus != std::string::npos && std::sscanf(line.c_str() + plus + 1, "+%d+%d", &x, &y) == 2;
     }
+    // Its screen position and its size.
+    static bool screen_box(const std::string &line, int &x, int &y, int &w, int &h)
+    {
+        const size_t plus = line.rfind(" +");
+        const size_t size =
+            plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : std::string::npos;
+        return size != std::string::npos && std::sscanf(line.c_str() + size + 1, "%dx%d", &w, &h) == 2 &&
+               screen_origin(line, x, y);
+    }
 
     // One command over the program's command socket; its 16-bit answer, or -1 (also when no answer
     // comes within the seconds).

@@ -125,14 +125,7 @@ void user(const std::string &arguments)
 }
 
 // The size and screen position of a window from its xwininfo tree line ("... 1200x775+1+20  +201+120").
-bool window_box(const std::string &line, int &x, int &y, int &w, int &h)
-{
-    const size_t plus = line.rfind(" +");
-    const size_t size =
-        plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : std::string::npos;
-    return size != std::string::npos && std::sscanf(line.c_str() + size + 1, "%dx%d", &w, &h) == 2 &&
-           orva_test::desktop_process::screen_origin(line, x, y);
-}
+constexpr auto window_box = orva_test::desktop_process::screen_box;
 
 // What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
 // does not answer within five seconds.
