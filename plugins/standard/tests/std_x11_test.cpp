@@ -1014,11 +1014,11 @@ TEST_F(StdDesktop, AFilledPolygonOnTheValleysSlopeHasNoHoles)
     const int w = right - left, h = bottom - top;
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
-    // The fill's magenta over the box in the middle of the pane, left of the navigation panel and
-    // below the information panel, where the view shows only the polygon at both tilts.
+    // The fill's magenta over the box in the middle of the pane, left of the navigation and the
+    // information panels, where the view shows only the polygon at both tilts.
     const auto fill_share = [&](const wx_test::x_picture &p)
     {
-        return share_of_box(p, left + w / 5, top + h * 2 / 5, left + w * 11 / 20, top + h * 3 / 4,
+        return share_of_box(p, left + w / 5, top + h * 2 / 5, left + w / 2, top + h * 3 / 4,
                             [](int r, int g, int b) { return r > 200 && b > 200 && g < 90; });
     };
     const auto look = [&](const std::string &picture)
