@@ -63,10 +63,12 @@ build-sanitized: configure-sanitized
 # intercept_tls_get_addr=0: GCC 12's runtime takes some malloc'd dynamic TLS blocks (Mesa's, for
 # one) for old-glibc blocks with a header, and LeakSanitizer's exit-time tracer then dies reading it
 # ("Tracer caught signal 11") now and then, after a test has passed. The suppressions name what
-# system libraries keep for the life of the process (fontconfig's font sets made for Pango).
+# system libraries keep for the life of the process (fontconfig's font sets made for Pango); UBSan's
+# name the one check that a system library's objects trip through the program's own copy of a
+# libstdc++ helper (scripts/ubsan-suppressions.txt).
 test-sanitized: build-sanitized
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_strspn=0:intercept_tls_get_addr=0 \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/scripts/ubsan-suppressions.txt \
 		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(TEST_JOBS) $(CTEST_FLAGS)
 
 # libFuzzer over every reader of outside input: each target runs FUZZ_SECONDS from its seed corpus

@@ -193,12 +193,6 @@ protected:
 // Eye rows show the place a jump went to once its move has ended, with the pointer left alone.
 TEST_F(DesktopLive, TheLocationPanelFollowsThePointerAndTheEndOfAJump)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer the program drew nothing more once the jump dialog was up (the typed
-    // values and the OK click never showed), as the balloon pictures' test saw after a jump; not
-    // yet understood, so the test runs in the normal pass only until it is.
-    GTEST_SKIP() << "not run under AddressSanitizer";
-#endif
     start();
     ASSERT_FALSE(HasFatalFailure());
     move(screen_width * 3 / 5, screen_height / 2);
@@ -211,23 +205,40 @@ TEST_F(DesktopLive, TheLocationPanelFollowsThePointerAndTheEndOfAJump)
     screenshot("PointerMoved");
 
     // Tools, Jump to position, its Degrees page, a latitude and longitude south-west of the
-    // valley, OK; the pointer stays where OK was, over the view.
+    // valley, OK; the pointer stays where OK was, over the view. The places are the dialog's own,
+    // from the top left of its client area once the window manager has framed it.
     const std::vector<uint32_t> eye_before = pixels_of(eye_rows());
-    click(kToolsX, kBarY);
-    click(kMenuTextX, kJumpRowY);
-    ASSERT_FALSE(desktop.window_line("Jump to position", 20).empty()) << "the jump dialog did not open";
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    const auto open_jump = [&]
+    {
+        click(kToolsX, kBarY);
+        click(kMenuTextX, kJumpRowY);
+        const std::string line = desktop.framed_window_line("Jump to position", 20);
+        return orva_test::desktop_process::screen_box(line, dx, dy, dw, dh);
+    };
+    ASSERT_TRUE(open_jump()) << "the jump dialog did not open";
     screenshot("JumpDialog");
-    const int cx = screen_width / 2, cy = screen_height / 2;
-    click(cx - 14, cy - 21);
-    click(cx + 20, cy + 33);
+    // Centred on the main window's client area, below its menu bar (the frame's top plus twice the
+    // way down to the bar's row). The dialog's frame is placed before the window manager's
+    // decoration is known, so its client area may sit up to a caption's height lower; a main
+    // window taken to start a caption lower than it does put the dialog twice that low.
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(orva_test::desktop_process::screen_box(desktop.window_line("Rivora", 5), fx, fy, fw, fh));
+    const int client_top = fy + 2 * (kBarY - fy);
+    EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << "the jump dialog is not centred on the main window";
+    EXPECT_NEAR(dy + dh / 2, (client_top + fy + fh) / 2 + 10, 14)
+        << "the jump dialog is not centred on the main window's client area";
+    click(dx + 160, dy + 35);
+    click(dx + 190, dy + 89);
     key("ctrl+a");
     xdotool("type 35.5");
-    click(cx + 20, cy + 74);
+    click(dx + 190, dy + 129);
     key("ctrl+a");
     xdotool("type 139.5");
     screenshot("JumpTyped");
-    click(cx + 27, cy + 147);
-    EXPECT_TRUE(wait_for([&] { return desktop.window_line("Jump to position", 0).empty(); }));
+    click(dx + 201, dy + 203);
+    EXPECT_TRUE(wait_for([&] { return desktop.window_line("Jump to position", 0).empty(); }))
+        << "OK did not close the jump dialog";
     // The move lasts a second (more on a loaded machine or under the sanitizers); the panel must
     // show its end without further input.
     pause_ms(4000);
@@ -241,11 +252,10 @@ TEST_F(DesktopLive, TheLocationPanelFollowsThePointerAndTheEndOfAJump)
     EXPECT_GT(changed_share(eye_before, eye_after), 0.01) << "the Eye rows kept the place before the jump";
     // And it was the move's end: a second jump to the place the dialog now offers (where the
     // camera is) leaves the camera there, and every click on the way brings the panel up to date.
-    click(kToolsX, kBarY);
-    click(kMenuTextX, kJumpRowY);
-    ASSERT_FALSE(desktop.window_line("Jump to position", 20).empty()) << "the jump dialog did not open again";
-    click(cx + 27, cy + 147);
-    EXPECT_TRUE(wait_for([&] { return desktop.window_line("Jump to position", 0).empty(); }));
+    ASSERT_TRUE(open_jump()) << "the jump dialog did not open again";
+    click(dx + 201, dy + 203);
+    EXPECT_TRUE(wait_for([&] { return desktop.window_line("Jump to position", 0).empty(); }))
+        << "OK did not close the jump dialog the second time";
     pause_ms(4000);
     screenshot("JumpAgain");
     // A digit of difference is a few tens of pixels.

@@ -97,19 +97,60 @@ public:
     std::filesystem::path errors_path() const { return m_root / "errors.txt"; }
     std::string errors() const { return read_text_file(errors_path()); }
 
-    // The line of xwininfo's tree that names the title; empty when none appears within the time.
+    // The line of xwininfo's tree that names the title; empty when none appears within the time
+    // (with no time, the tree as it is now).
     std::string window_line(const std::string &title, int seconds) const
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until)
+        for (;;)
         {
             std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
             for (std::string line; std::getline(tree, line);)
                 if (line.find("\"" + title + "\"") != std::string::npos)
                     return line;
+            if (std::chrono::steady_clock::now() >= until)
+                return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+    }
+
+    // The xwininfo tree line of the window of the title once the window manager has framed it: its
+    // place in its parent (the frame) then differs from its place on the screen. A dialog shown again
+    // is listed at once, still a child of the root at the place it had before its frame; empty when
+    // no framed window shows within the seconds.
+    std::string framed_window_line(const std::string &title, int seconds) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do
+        {
+            const std::string line = window_line(title, 1);
+            const size_t plus = line.rfind(" +");
+            const size_t size =
+                plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : plus;
+            int w = 0, h = 0, x = 0, y = 0, sx = 0, sy = 0;
+            if (size != std::string::npos &&
+                std::sscanf(line.c_str() + size + 1, "%dx%d+%d+%d", &w, &h, &x, &y) == 4 &&
+                screen_origin(line, sx, sy) && (x != sx || y != sy))
+                return line;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } while (std::chrono::steady_clock::now() < until);
         return {};
+    }
+    // The screen position of a window's client area from its xwininfo tree line
+    // ("... 1200x775+1+20  +201+120").
+    static bool screen_origin(const std::string &line, int &x, int &y)
+    {
+        const size_t plus = line.rfind(" +");
+        return plus != std::string::npos && std::sscanf(line.c_str() + plus + 1, "+%d+%d", &x, &y) == 2;
+    }
+    // Its screen position and its size.
+    static bool screen_box(const std::string &line, int &x, int &y, int &w, int &h)
+    {
+        const size_t plus = line.rfind(" +");
+        const size_t size =
+            plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : std::string::npos;
+        return size != std::string::npos && std::sscanf(line.c_str() + size + 1, "%dx%d", &w, &h) == 2 &&
+               screen_origin(line, x, y);
     }
 
     // One command over the program's command socket; its 16-bit answer, or -1 (also when no answer

@@ -501,14 +501,17 @@ void wx_backend::state::make_peer(HWND window)
                             post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
                         });
             // Moves and sizes made by the window manager or the user are the core's.
-            auto reported = [this, window](wxEvent &e)
+            auto reported_place = [this, window]
             {
-                e.Skip();
                 wx_backend_peer *q = peer_of(window);
                 if (placing || q == nullptr || table == nullptr || !table->exists(window) ||
                     q->client == nullptr || !wx_backend_mapped(q->top))
                     return;
-                const wxPoint at = q->top->GetPosition() + wx_backend_frame_offset(*q);
+                // Where the client area is on the screen, asked of the X server: the toolkit's
+                // own frame position is the one of its last configure event, which may predate
+                // the window manager's frame (then it is the client window's, and adding the
+                // decoration puts the client a caption's height too low).
+                const wxPoint at = q->top->ClientToScreen(wxPoint(0, 0));
                 const wxSize client = q->top->GetClientSize();
                 const RECT now{at.x, at.y, at.x + client.x, at.y + client.y};
                 if (std::memcmp(&now, &q->placed, sizeof now) == 0)
@@ -520,8 +523,26 @@ void wx_backend::state::make_peer(HWND window)
                                       SWP_NOZORDER | SWP_NOACTIVATE);
                 placing = false;
             };
+            auto reported = [reported_place](wxEvent &e)
+            {
+                e.Skip();
+                reported_place();
+            };
             frame->Bind(wxEVT_SIZE, reported);
             frame->Bind(wxEVT_MOVE, reported);
+            // The window manager's own configure notice, once it has framed the window, moves the
+            // client area by the decoration without a move of the toolkit's frame position, which
+            // sends no wx event: it is watched for as well.
+            g_signal_connect_data(
+                frame->GetHandle(), "configure-event",
+                G_CALLBACK(+[](GtkWidget *, GdkEvent *, gpointer data) -> gboolean
+                           {
+                               (*static_cast<std::function<void()> *>(data))();
+                               return FALSE;
+                           }),
+                new std::function<void()>(reported_place),
+                [](gpointer data, GClosure *) { delete static_cast<std::function<void()> *>(data); },
+                G_CONNECT_AFTER);
             // An owned window (a dialog, also one without a caption, or a floating pane) stays
             // above its owner, as the window manager keeps a transient window above the one it
             // is for; it is not the toolkit's child, so the core alone decides when it goes. The

@@ -124,47 +124,8 @@ void user(const std::string &arguments)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-// The frame's client origin on the screen: the absolute position that ends its xwininfo tree line
-// ("... 1200x775+1+20  +201+120").
-bool frame_origin(const std::string &line, int &x, int &y)
-{
-    const size_t plus = line.rfind(" +");
-    return plus != std::string::npos && std::sscanf(line.c_str() + plus + 1, "+%d+%d", &x, &y) == 2;
-}
-
 // The size and screen position of a window from its xwininfo tree line ("... 1200x775+1+20  +201+120").
-bool window_box(const std::string &line, int &x, int &y, int &w, int &h)
-{
-    const size_t plus = line.rfind(" +");
-    const size_t size =
-        plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : std::string::npos;
-    return size != std::string::npos && std::sscanf(line.c_str() + size + 1, "%dx%d", &w, &h) == 2 &&
-           frame_origin(line, x, y);
-}
-
-// The xwininfo tree line of the window of the title once the window manager has framed it: its
-// place in its parent (the frame) then differs from its place on the screen. A dialog shown again
-// is listed at once, still a child of the root at the place it had before its frame; empty when
-// no framed window shows within the seconds.
-std::string framed_window_line(const orva_test::desktop_process &desktop, const std::string &title,
-                               int seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    do
-    {
-        const std::string line = desktop.window_line(title, 1);
-        const size_t plus = line.rfind(" +");
-        const size_t size =
-            plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : plus;
-        int w = 0, h = 0, x = 0, y = 0, sx = 0, sy = 0;
-        if (size != std::string::npos &&
-            std::sscanf(line.c_str() + size + 1, "%dx%d+%d+%d", &w, &h, &x, &y) == 4 &&
-            frame_origin(line, sx, sy) && (x != sx || y != sy))
-            return line;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    } while (std::chrono::steady_clock::now() < until);
-    return {};
-}
+constexpr auto window_box = orva_test::desktop_process::screen_box;
 
 // What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
 // does not answer within five seconds.
@@ -201,7 +162,7 @@ void start_with_value_boxes(orva_test::desktop_process &desktop, const fs::path 
     ASSERT_TRUE(desktop.start());
     const std::string frame = desktop.window_line("Std Desktop", 60);
     ASSERT_FALSE(frame.empty()) << desktop.log();
-    ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
+    ASSERT_TRUE(orva_test::desktop_process::screen_origin(frame, fx, fy)) << frame;
     std::this_thread::sleep_for(std::chrono::seconds(2));
 }
 
@@ -314,7 +275,7 @@ void open_jump_degrees(orva_test::desktop_process &desktop, Display *display, in
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
     ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
-    const std::string line = framed_window_line(desktop, "Jump to position", 30);
+    const std::string line = desktop.framed_window_line("Jump to position", 30);
     int dx = 0, dy = 0, dw = 0, dh = 0;
     ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
     // It opens centred on the frame: on the core's frame, which starts below the native menu
@@ -620,11 +581,11 @@ protected:
         ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         ASSERT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
-        ASSERT_FALSE(framed_window_line(desktop, "Settings", 30).empty()) << desktop.log();
+        ASSERT_FALSE(desktop.framed_window_line("Settings", 30).empty()) << desktop.log();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         // Read once the sheet has been framed and placed: on a busy machine the sheet is listed
         // at its first place for a while, and clicks there missed it.
-        ASSERT_TRUE(frame_origin(framed_window_line(desktop, "Settings", 30), sx, sy)) << desktop.log();
+        ASSERT_TRUE(orva_test::desktop_process::screen_origin(desktop.framed_window_line("Settings", 30), sx, sy)) << desktop.log();
     }
     // A point of the sheet's client area as xdotool's mousemove takes it.
     std::string at(int x, int y) const { return std::to_string(sx + x) + " " + std::to_string(sy + y); }
@@ -676,7 +637,7 @@ TEST_F(StdDesktop, TheCrossSectionPaneTakesTheSizeOfItsTemplate)
     const std::string frame = desktop.window_line("Std Desktop", 60);
     ASSERT_FALSE(frame.empty()) << desktop.log();
     int fx = 0, fy = 0;
-    ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
+    ASSERT_TRUE(orva_test::desktop_process::screen_origin(frame, fx, fy)) << frame;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_EQ(desktop.send_command(L"[stdprobe(\"crossSection\")]"), 0x8000);
     // The command is posted to the frame, and a busy program handles the clicks queued on the
@@ -1053,11 +1014,11 @@ TEST_F(StdDesktop, AFilledPolygonOnTheValleysSlopeHasNoHoles)
     const int w = right - left, h = bottom - top;
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
-    // The fill's magenta over the box in the middle of the pane, left of the navigation panel and
-    // below the information panel, where the view shows only the polygon at both tilts.
+    // The fill's magenta over the box in the middle of the pane, left of the navigation and the
+    // information panels, where the view shows only the polygon at both tilts.
     const auto fill_share = [&](const wx_test::x_picture &p)
     {
-        return share_of_box(p, left + w / 5, top + h * 2 / 5, left + w * 11 / 20, top + h * 3 / 4,
+        return share_of_box(p, left + w / 5, top + h * 2 / 5, left + w / 2, top + h * 3 / 4,
                             [](int r, int g, int b) { return r > 200 && b > 200 && g < 90; });
     };
     const auto look = [&](const std::string &picture)
@@ -1114,12 +1075,6 @@ int pixels_near(const wx_test::x_picture &p, uint32_t colour)
 // shows the picture, and is as tall as its text wraps at the balloon's width.
 TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer the program stopped answering the probe once the camera had reached the
-    // second document's pin (the .kmz, opened while the first balloon was up); not yet understood,
-    // so the test runs in the normal pass only until it is.
-    GTEST_SKIP() << "not run under AddressSanitizer";
-#endif
     constexpr uint32_t kBeside = 0x20C040, kInside = 0x2060E0;
     // Forty words, a few lines at the balloon's width.
     static const std::string kWords = [] {
