@@ -459,7 +459,8 @@ std::map<int, shown_control> controls_of(orva_test::desktop_process &desktop,
     return controls;
 }
 
-// Until the window manager's active window is an unnamed one as large as a file chooser.
+// Until the window manager's active window is a file chooser: titled as the toolkit titles a chooser
+// its caller gave no title ("Open", "Save As") and as large as one.
 bool chooser_active(int seconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -469,7 +470,8 @@ bool chooser_active(int seconds)
             orva_test::command_output("xdotool getactivewindow getwindowname getwindowgeometry 2>/dev/null");
         int w = 0, h = 0;
         const size_t at = out.find("Geometry: ");
-        if (!out.empty() && out[0] == '\n' && at != std::string::npos &&
+        const std::string name = out.substr(0, out.find('\n'));
+        if ((name == "Open" || name == "Save As") && at != std::string::npos &&
             std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h) == 2 && w > 400 && h > 300)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
