@@ -510,8 +510,19 @@ void wx_backend::state::make_peer(HWND window)
                 // Where the client area is on the screen, asked of the X server: the toolkit's
                 // own frame position is the one of its last configure event, which may predate
                 // the window manager's frame (then it is the client window's, and adding the
-                // decoration puts the client a caption's height too low).
-                const wxPoint at = q->top->ClientToScreen(wxPoint(0, 0));
+                // decoration puts the client a caption's height too low). The core's client is
+                // the toolkit's client window, below a frame's menu bar: its offset in the
+                // top-level window is the toolkit's layout, always current.
+                wxPoint at = q->top->ClientToScreen(wxPoint(0, 0));
+                GtkWidget *const top_widget = q->top->GetHandle();
+                int dx = 0, dy = 0;
+                if (q->client->GetHandle() != nullptr && gtk_widget_get_window(top_widget) != nullptr &&
+                    gtk_widget_translate_coordinates(q->client->GetHandle(), top_widget, 0, 0, &dx, &dy))
+                {
+                    int ox = 0, oy = 0;
+                    gdk_window_get_origin(gtk_widget_get_window(top_widget), &ox, &oy);
+                    at = wxPoint(ox + dx, oy + dy);
+                }
                 const wxSize client = q->top->GetClientSize();
                 const RECT now{at.x, at.y, at.x + client.x, at.y + client.y};
                 if (std::memcmp(&now, &q->placed, sizeof now) == 0)
@@ -532,7 +543,8 @@ void wx_backend::state::make_peer(HWND window)
             frame->Bind(wxEVT_MOVE, reported);
             // The window manager's own configure notice, once it has framed the window, moves the
             // client area by the decoration without a move of the toolkit's frame position, which
-            // sends no wx event: it is watched for as well.
+            // sends no wx event: it is watched for as well. So is the frame's layout, which moves
+            // the client below a menu bar or toolbar added after the frame was placed.
             g_signal_connect_data(
                 frame->GetHandle(), "configure-event",
                 G_CALLBACK(+[](GtkWidget *, GdkEvent *, gpointer data) -> gboolean
@@ -540,6 +552,13 @@ void wx_backend::state::make_peer(HWND window)
                                (*static_cast<std::function<void()> *>(data))();
                                return FALSE;
                            }),
+                new std::function<void()>(reported_place),
+                [](gpointer data, GClosure *) { delete static_cast<std::function<void()> *>(data); },
+                G_CONNECT_AFTER);
+            g_signal_connect_data(
+                frame->GetHandle(), "size-allocate",
+                G_CALLBACK(+[](GtkWidget *, GdkRectangle *, gpointer data)
+                           { (*static_cast<std::function<void()> *>(data))(); }),
                 new std::function<void()>(reported_place),
                 [](gpointer data, GClosure *) { delete static_cast<std::function<void()> *>(data); },
                 G_CONNECT_AFTER);

@@ -14,9 +14,9 @@
 
 #include <wx/uiaction.h>
 
+#include <x11_screen.h>
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
 
 #include <chrono>
 #include <memory>
@@ -55,34 +55,27 @@ TEST_F(DialogX11, AScriptedModalRunShowsTheDialogAndARealClickEndsIt)
                                                     platform::SWP_NOSIZE | platform::SWP_NOZORDER);
                                 dialog_test::paint_dialog_sketch(table, dlg);
                                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                                while (std::chrono::steady_clock::now() < end && backend()->native_window(dlg) == 0)
+                                while (std::chrono::steady_clock::now() < end && !backend()->has_peer(dlg))
                                     backend()->pump(5);
-                                for (int i = 0; i < 40; ++i)
-                                    backend()->pump(5);
-                                shown = backend()->native_window(dlg) != 0;
+                                shown = backend()->has_peer(dlg);
                                 ASSERT_TRUE(shown);
                                 EXPECT_EQ(table.stored_text(dlg), L"On screen");
+                                // Read from the screen where the dialog is (the window manager places
+                                // and frames it a few turns after it shows): its own X window, once
+                                // asked for, is no longer repainted by the toolkit.
                                 auto *display = static_cast<Display *>(backend()->native_display());
-                                const auto xid = static_cast<Window>(backend()->native_window(dlg));
                                 const RECT r = table.window_rect(dlg);
                                 const int w = r.right - r.left, h = r.bottom - r.top;
-                                XSync(display, False);
-                                XImage *image = XGetImage(display, xid, 0, 0, static_cast<unsigned>(w),
-                                                          static_cast<unsigned>(h), AllPlanes, ZPixmap);
-                                ASSERT_NE(image, nullptr);
-                                seen_face = XGetPixel(image, 2, 2) & 0xFFFFFF;
-                                cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-                                auto *rows = cairo_image_surface_get_data(shot);
-                                const int stride = cairo_image_surface_get_stride(shot);
-                                for (int y = 0; y < h; ++y)
-                                    for (int x = 0; x < w; ++x)
-                                        reinterpret_cast<uint32_t *>(rows + y * stride)[x] =
-                                            static_cast<uint32_t>(XGetPixel(image, x, y));
-                                cairo_surface_mark_dirty(shot);
-                                const std::string path = exchange_test::picture_folder() + "/DialogX11.ScriptedRun.png";
-                                EXPECT_EQ(cairo_surface_write_to_png(shot, path.c_str()), CAIRO_STATUS_SUCCESS);
-                                cairo_surface_destroy(shot);
-                                XDestroyImage(image);
+                                const uint32_t face = table.sys_color(platform::COLOR_BTNFACE);
+                                const uint32_t face_pixel = ((face & 0xFFu) << 16) | (face & 0xFF00u) | ((face >> 16) & 0xFFu);
+                                const orva_test::x_picture shot = orva_test::read_core_window_when(
+                                    display, table, dlg, w, h,
+                                    [&](const orva_test::x_picture &p) { return (p.at(2, 2) & 0xFFFFFF) == face_pixel; },
+                                    [&] { backend()->pump(5); }, 10000);
+                                ASSERT_FALSE(shot.pixels.empty());
+                                seen_face = shot.at(2, 2) & 0xFFFFFF;
+                                EXPECT_TRUE(orva_test::write_png_file(
+                                    shot, exchange_test::picture_folder() + "/DialogX11.ScriptedRun.png"));
 
                                 // The user clicks OK; its messages come through the native loop.
                                 const RECT ok = table.screen_rect(table.child_by_id(dlg, platform::IDOK));
