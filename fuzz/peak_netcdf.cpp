@@ -13,9 +13,11 @@ class peak_app : public CPvxpeakApp
 
 // libnetcdf sizes its header's names, lists and attribute values from the file before it reads
 // them: a 100-byte file can make it ask for gigabytes, which the address sanitizer then fills for
-// seconds. That is the library's, not pvxpeak's, so the target keeps to classic files (CDF-1 and
-// CDF-2; HDF5 is another library again) whose header counts and lengths fit the input, and the
-// fuzzing stays on pvxpeak's own checks.
+// seconds; and it divides by the size of a variable's type while checking the header, which is 0
+// for a type that classic files do not have (a string variable stops it with a division by zero).
+// That is the library's, not pvxpeak's, so the target keeps to classic files (CDF-1 and CDF-2;
+// HDF5 is another library again) whose header counts and lengths fit the input and whose
+// variables have classic types, and the fuzzing stays on pvxpeak's own checks.
 struct header_walk
 {
     const uint8_t *p;
@@ -77,7 +79,7 @@ struct header_walk
         {
             uint32_t dims = 0, type = 0, size = 0;
             if (!name() || !u32(dims) || uint64_t{dims} * 4 > left || !take(size_t(dims) * 4) || !attributes() ||
-                !u32(type) || !u32(size) || !take(offsets64 ? 8 : 4))
+                !u32(type) || type == 0 || type > 6 || !u32(size) || !take(offsets64 ? 8 : 4))
                 return false;
         }
         return true;

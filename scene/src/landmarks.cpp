@@ -231,11 +231,13 @@ double landmark_list::opacity(const landmark &l, double d, const systime &t)
     if (!takes_part(l, t) || !(d < R))
         return 0;
     double w = d < 0.6 * R ? 1.0 : 1.0 - (d - 0.6 * R) / (0.4 * R);
-    const int64_t now = int64_t(t);
-    if (now < int64_t(l.date2))
-        w *= double(now - int64_t(l.date1)) / double(int64_t(l.date2) - int64_t(l.date1));
-    else if (now >= int64_t(l.date3))
-        w *= double(int64_t(l.date4) - now) / double(int64_t(l.date4) - int64_t(l.date3));
+    // The fades are reckoned in double: dates from a file can lie further apart than 64 bits hold
+    // (a date long before 1970 and the open end of a landmark without date 4).
+    const double now = double(int64_t(t));
+    if (int64_t(t) < int64_t(l.date2))
+        w *= (now - double(int64_t(l.date1))) / (double(int64_t(l.date2)) - double(int64_t(l.date1)));
+    else if (int64_t(t) >= int64_t(l.date3))
+        w *= (double(int64_t(l.date4)) - now) / (double(int64_t(l.date4)) - double(int64_t(l.date3)));
     return w;
 }
 

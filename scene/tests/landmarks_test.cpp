@@ -173,6 +173,11 @@ TEST(LandmarkOpacity, DistanceAndDates)
         {1000, 1000, 9000, 9000, 9000, 0}, // dates 3 and 4 equal: gone at date 3
         {1000, 3000, 7000, 9000, 2000, 0.5},
         {1000, 3000, 7000, 9000, 8500, 0.25},
+        // Dates further apart than 64 bits hold: a fade over ten quintillion milliseconds, and the
+        // fade-out of a landmark without date 4 from a date long before 1970.
+        {-5'000'000'000'000'000'000, 5'000'000'000'000'000'000, kNever, kNever, 0, 0.5},
+        {-1'000'000'000'000'000'000, -1'000'000'000'000'000'000, -100'000'000'000'000'000, kNever, 0,
+         0.9892742669063612},
     };
     for (const date_row &r : dates)
     {

@@ -279,6 +279,54 @@ TEST(TiffDecoder, RefusedFiles)
     EXPECT_FALSE(load(im, tiff_file(400, 3000, tiff_options{}, {std::string(400, 'x')}), 0));
 }
 
+// A compressed picture is made only when its strips can give it: large pictures of one colour
+// (the best any codec does) still load, and a header claiming 24,579 by 18,760 RGB pixels over 18
+// bytes of fax code is refused before the picture is made (it once asked for 1.4 GB).
+TEST(TiffDecoder, CompressedPicturesBoundedByTheirBytes)
+{
+    struct blank
+    {
+        const char *name;
+        uint16_t compression, photometric, bits;
+        uint32_t width, height;
+    };
+    const blank blanks[] = {
+        {"deflate", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_MINISBLACK, 1, 4096, 4096},
+        {"lzw", COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 8, 3000, 3000},
+        {"packbits", COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK, 8, 2000, 2000},
+        {"fax page at 200 dpi", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1728, 2200},
+    };
+    for (const blank &b : blanks)
+    {
+        tiff_options o{b.photometric, b.bits, 1};
+        o.compression = b.compression;
+        const std::string file =
+            tiff_file(b.width, b.height, o, std::vector<std::string>(b.height, std::string((b.width * b.bits + 7) / 8, 0)));
+        image_buffer im;
+        ASSERT_TRUE(load(im, file, 0)) << b.name << ", " << file.size() << " bytes";
+        EXPECT_EQ(im.bi()->biWidth, static_cast<int32_t>(b.width)) << b.name;
+        EXPECT_EQ(im.bi()->biHeight, static_cast<int32_t>(b.height)) << b.name;
+    }
+
+    static const unsigned char fax_rgb[] = {
+        0x49, 0x49, 0x2a, 0x00, 0x08, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x03, 0x60, 0x00, 0x00, 0x01, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x48, 0x49, 0x00, 0x00, 0x02, 0x01,
+        0x03, 0x00, 0x03, 0x00, 0x00, 0x00, 0x7a, 0x00, 0x00, 0x00, 0x03, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x04, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x11, 0x01,
+        0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x15, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x03, 0x00, 0x00, 0x00, 0x16, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x17, 0x01,
+        0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x08, 0x00,
+        0x08, 0x00, 0x00, 0x07, 0x05, 0x15, 0x1c, 0x23, 0x32, 0x2a, 0x46, 0x3f, 0x5b, 0x39, 0x4d, 0x54, 0x62, 0x69,
+        0x70};
+    image_buffer im;
+    ASSERT_TRUE(load(im, tiff_file(4, 2, tiff_options{}, sample_rows(1)), 0));
+    platform::set_last_error(0);
+    EXPECT_FALSE(im.load(fax_rgb, sizeof fax_rgb, 0));
+    EXPECT_EQ(platform::get_last_error(), platform::ERROR_BAD_FORMAT);
+    // The refused file left the picture before it alone.
+    EXPECT_EQ(im.bi()->biWidth, 4);
+}
+
 // --- GIF ------------------------------------------------------------------------------------
 
 // Opens a GIF reader over the bytes and runs its start step.

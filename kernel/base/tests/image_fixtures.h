@@ -226,6 +226,7 @@ struct tiff_options
     uint16_t bits;
     uint16_t samples;
     uint16_t planar;
+    uint16_t compression = COMPRESSION_NONE;
     std::vector<uint16_t> colormap; // red, green, blue tables one after the other
 };
 
@@ -242,6 +243,7 @@ inline std::string tiff_file(uint32_t width, uint32_t height, const tiff_options
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, o.photometric);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, o.planar);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, o.compression);
     if (o.samples == 4)
     {
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;

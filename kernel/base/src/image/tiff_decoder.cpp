@@ -84,6 +84,13 @@ unsigned sample_at(const unsigned char *line, uint32_t bits, uint64_t x)
         return line[x];
     }
 }
+
+// A compressed strip gives at most so many picture bytes per byte. Deflate gives at most 1032
+// bytes a byte, LZW about 3,600 and PackBits 64, and a 1-bit sample becomes 24 bits of picture;
+// fax codes have no such figure (a blank row is one bit however wide), nor has JPEG's arithmetic
+// coding. 2^17 is beyond any real picture but a blank page (a blank A4 fax page at 600 dpi is
+// about 119,000), and keeps a file of a few kilobytes from asking for gigabytes.
+constexpr uint64_t kMaxExpansion = uint64_t{1} << 17;
 } // namespace
 
 bool image_codec::decode_tiff(image_buffer &image, const view &v, int flags)
@@ -120,22 +127,32 @@ bool image_codec::decode_tiff(image_buffer &image, const view &v, int flags)
     const uint64_t needed = (uint64_t{bits} * samples * width + 7) / 8;
     if (static_cast<uint64_t>(line_size) < needed)
         return false;
-    // Uncompressed strips hold the rows as they are: rows that the strips or the file itself are
-    // too short for are refused before the picture is made (170 bytes once asked for 1.4 GB). The
-    // file counts too, since libtiff takes the rows' size for strips whose byte counts are missing.
+    // Rows are read from strips only; libtiff refuses scanlines of a tiled file, so such a file is
+    // refused before its picture is made.
+    if (TIFFIsTiled(tif))
+        return false;
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     // Nor is a picture made for rows that no codec of libtiff's can read.
     if (!TIFFIsCODECConfigured(compression))
         return false;
-    if (compression == COMPRESSION_NONE && !TIFFIsTiled(tif))
+    // The picture is made before a row is read, so its size is bounded by the bytes the strips can
+    // give (170 bytes once asked for 1.4 GB). A strip gives no more than its byte count, nor more
+    // than the file holds (libtiff takes the rows' size for strips whose byte counts are missing).
+    uint64_t held = 0;
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    for (uint32_t s = 0; s < strips && held < v.size; ++s)
+        held += std::min<uint64_t>(TIFFGetStrileByteCount(tif, s), v.size);
+    held = std::min<uint64_t>(held, v.size);
+    if (compression == COMPRESSION_NONE)
     {
-        uint64_t held = 0;
-        const uint32_t strips = TIFFNumberOfStrips(tif);
-        for (uint32_t s = 0; s < strips; ++s)
-            held += TIFFGetStrileByteCount(tif, s);
-        const uint64_t rows = static_cast<uint64_t>(line_size) * height;
-        if (held < rows || v.size < rows)
+        if (static_cast<uint64_t>(line_size) * height > held)
+            return false;
+    }
+    else
+    {
+        const uint64_t bytes_per_pixel = photometric == PHOTOMETRIC_RGB ? samples : 3;
+        if (bytes_per_pixel * width * height / kMaxExpansion > held)
             return false;
     }
 
