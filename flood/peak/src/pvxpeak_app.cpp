@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
@@ -405,6 +406,132 @@ bool CPvxpeakApp::ReadInterpolatedCsv(const ORVA::pathname &path, PeakRecordTabl
     return true;
 }
 
+namespace
+{
+// A walk over a classic header, read from the file as it goes so that a large file is not read
+// whole; every count is held to the bytes left in the file before anything is sized from it.
+class ClassicHeaderWalk
+{
+public:
+    ClassicHeaderWalk(std::FILE *file, uint64_t left, int version)
+        : m_file(file), m_left(left), m_wide(version == 5), m_offset_bytes(version == 1 ? 4 : 8),
+          m_last_type(version == 5 ? NC_UINT64 : NC_DOUBLE)
+    {
+    }
+
+    // magic numrecs dim_list gatt_list var_list
+    bool Header()
+    {
+        uint64_t numrecs = 0, count = 0;
+        if (!Skip(4) || !Count(numrecs) || !List(count))
+            return false;
+        for (uint64_t i = 0; i < count; ++i)
+            if (uint64_t length = 0; !Name() || !Count(length))
+                return false;
+        if (!Attributes() || !List(count))
+            return false;
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            uint64_t dims = 0, vsize = 0;
+            uint32_t type = 0;
+            if (!Name() || !Count(dims) || dims > m_left || !Skip(dims * CountBytes()) || !Attributes() ||
+                !Type(type) || !Count(vsize) || !Skip(m_offset_bytes))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    unsigned CountBytes() const { return m_wide ? 8 : 4; }
+
+    bool Skip(uint64_t n)
+    {
+        if (n > m_left || ::fseeko(m_file, static_cast<off_t>(n), SEEK_CUR) != 0)
+            return false;
+        m_left -= n;
+        return true;
+    }
+    bool Read(unsigned bytes, uint64_t &value)
+    {
+        unsigned char b[8];
+        if (bytes > m_left || std::fread(b, 1, bytes, m_file) != bytes)
+            return false;
+        m_left -= bytes;
+        value = 0;
+        for (unsigned i = 0; i < bytes; ++i)
+            value = value << 8 | b[i];
+        return true;
+    }
+    bool Count(uint64_t &value) { return Read(CountBytes(), value); }
+    bool Type(uint32_t &type)
+    {
+        uint64_t value = 0;
+        if (!Read(4, value) || value < NC_BYTE || value > m_last_type)
+            return false;
+        type = static_cast<uint32_t>(value);
+        return true;
+    }
+    // n bytes and their padding to four.
+    bool Padded(uint64_t n) { return n <= m_left && Skip((n + 3) & ~uint64_t{3}); }
+    bool Name()
+    {
+        uint64_t n = 0;
+        return Count(n) && Padded(n);
+    }
+    // A list's tag (or the absent list's zero) and a count no larger than the bytes left.
+    bool List(uint64_t &count)
+    {
+        uint64_t tag = 0;
+        return Read(4, tag) && Count(count) && count <= m_left;
+    }
+    bool Attributes()
+    {
+        static constexpr uint64_t kTypeBytes[] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
+        uint64_t count = 0;
+        if (!List(count))
+            return false;
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            uint64_t n = 0;
+            uint32_t type = 0;
+            // n is no larger than the bytes left, so its product with a type's size cannot overflow.
+            if (!Name() || !Type(type) || !Count(n) || n > m_left || !Padded(n * kTypeBytes[type]))
+                return false;
+        }
+        return true;
+    }
+
+    std::FILE *m_file;
+    uint64_t m_left;
+    bool m_wide;
+    unsigned m_offset_bytes;
+    uint64_t m_last_type;
+};
+} // namespace
+
+bool NetcdfHeaderUsable(const char *os_name)
+{
+    std::FILE *const file = std::fopen(os_name, "rb");
+    if (file == nullptr)
+        return false;
+    struct Closer
+    {
+        std::FILE *file;
+        ~Closer() { std::fclose(file); }
+    } closer{file};
+    struct stat file_status = {};
+    unsigned char magic[4] = {};
+    if (::fstat(::fileno(file), &file_status) != 0)
+        return false;
+    if (std::fread(magic, 1, 4, file) != 4 || magic[0] != 'C' || magic[1] != 'D' || magic[2] != 'F')
+        return true;
+    if (magic[3] != 1 && magic[3] != 2 && magic[3] != 5)
+        return false;
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return false;
+    return ClassicHeaderWalk(file, static_cast<uint64_t>(file_status.st_size), magic[3]).Header();
+}
+
 int CPvxpeakApp::GetVarShape(int ncid, int varid, std::vector<size_t> &start, std::vector<size_t> &count,
                              uint64_t &cells)
 {
@@ -440,6 +567,8 @@ bool CPvxpeakApp::UpdatePeakNc(const ORVA::pathname &nc_path, const ORVA::pathna
     std::string os_name;
     if (!platform::to_os_name(nc_path.c_str(), os_name))
         return FailNc(ENOENT);
+    if (!NetcdfHeaderUsable(os_name.c_str()))
+        return Fail(msg::invalidFileFormat, nc_path.c_str(), L"0");
     int ncid = -1;
     if (const int status = nc_open(os_name.c_str(), NC_WRITE, &ncid); status != NC_NOERR)
         return FailNc(status);

@@ -90,10 +90,10 @@ protected:
 
     // "MAXALL.nc" as the conversion tool writes it; mesh_planes 1 gives a "meshcode" that lacks
     // its second plane.
-    void write_netcdf(nc_type depth_type, int mesh_planes = 2) const
+    void write_netcdf(nc_type depth_type, int mesh_planes = 2, int format = 0) const
     {
         int ncid = 0, level = 0, cell = 0, meshcode = 0, depth = 0;
-        ASSERT_EQ(nc_create(nc_path.c_str(), NC_CLOBBER, &ncid), NC_NOERR);
+        ASSERT_EQ(nc_create(nc_path.c_str(), NC_CLOBBER | format, &ncid), NC_NOERR);
         ASSERT_EQ(nc_def_dim(ncid, "meshcode_level", static_cast<size_t>(mesh_planes), &level), NC_NOERR);
         ASSERT_EQ(nc_def_dim(ncid, "cell", kCells.size(), &cell), NC_NOERR);
         const int code_dims[] = {level, cell};
@@ -252,6 +252,50 @@ TEST_F(PvxpeakProgram, AGridLargerThanTheFileCanHoldIsRefused)
     EXPECT_EQ(result.err, message(pvxpeak_msg::invalidFileFormat, "result\\MAXALL\\MAXALL.nc", "0"));
     EXPECT_LT(pvx_test::children_peak_kb(), pvx_test::kRefusalPeakKb);
     EXPECT_EQ(log_text(), "");
+}
+
+// Every format the library writes is read: the classic ones pass the header check, netCDF-4 goes
+// to the library as it is.
+TEST_F(PvxpeakProgram, EveryNetcdfFormatIsUpdated)
+{
+    const struct
+    {
+        const char *name;
+        int format;
+    } formats[] = {{"CDF-1", 0}, {"CDF-2", NC_64BIT_OFFSET}, {"CDF-5", NC_64BIT_DATA}, {"netCDF-4", NC_NETCDF4}};
+    for (const auto &f : formats)
+    {
+        SCOPED_TRACE(f.name);
+        write_interpolated(kInterpolatedRows);
+        write_netcdf(NC_SHORT, 2, f.format);
+        const pvx_test::ProgramResult result = run("-n result");
+        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(read_depths(nc_path), (std::vector<float>{123, 32767, -1, -1, -1, 50, 200, 77}));
+        EXPECT_EQ(log_text(), pvx_test::cp932(kExpectedLog));
+    }
+}
+
+// A classic header the library cannot check safely is refused by name before the library opens
+// it: a string variable (a type classic files do not have, whose size of 0 the library divides
+// by) and a list longer than the file.
+TEST_F(PvxpeakProgram, MalformedClassicHeadersAreRefusedByName)
+{
+    const std::string string_variable("CDF\x01\0\0\0\x01\0\0\0\x0a\0\0\0\x02\0\0\0\0\0\0\0\x04\0\0\0\0\0\0\0\x5f"
+                                      "\0\0\0\0\0\0\0\0\0\0\0\x0b\0\0\0\x01\0\0\0\0\0\0\0\x02\0\0\0\0\0\0\0\x01"
+                                      "\0\0\0\0\0\0\0\0\0\0\0\x0c\0\x20\0\0\0\x8c\0\x07",
+                                      84);
+    const std::string long_list("CDF\x02\0\0\0\0\0\0\0\x0a\x7f\xff\xff\xff", 16);
+    for (const std::string &bytes : {string_variable, long_list})
+    {
+        write_interpolated(kInterpolatedRows);
+        pvx_test::write_file(nc_path, bytes);
+        const pvx_test::ProgramResult result = run("-n result");
+        EXPECT_EQ(result.exit_code, 3);
+        EXPECT_EQ(result.err, message(pvxpeak_msg::invalidFileFormat, "result\\MAXALL\\MAXALL.nc", "0"));
+        EXPECT_EQ(pvx_test::read_file(nc_path), bytes);
+        EXPECT_EQ(log_text(), "");
+    }
 }
 
 TEST_F(PvxpeakProgram, CsvRowsAreRewrittenRemovedOrKept)

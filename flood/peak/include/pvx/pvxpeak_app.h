@@ -73,6 +73,13 @@ PeakDecision DecidePeak(PeakRecord &record, double old_depth, double tolerance, 
 // The 16-bit centimetre value of a depth in metres, rounded and held within 0 to 32767.
 int16_t DepthToCentimetres(float depth);
 
+// Whether the file may be handed to libnetcdf. A classic file ("CDF" then 1, 2 or 5) must have a
+// header whose counts and lengths fit the file and whose attributes and variables have that
+// format's types: the library sizes its lists from the header before it reads them, and divides by
+// the size of a variable's type, which is 0 for a type the classic formats do not have. Any other
+// file (netCDF-4 is HDF5) goes to the library as it is. False too when the file cannot be read.
+bool NetcdfHeaderUsable(const char *os_name);
+
 // The change log of one update: created before the first cell is examined, its lines kept in
 // memory and written only once the target has been written, so a failed update leaves it empty.
 class CPeakChangeLog
