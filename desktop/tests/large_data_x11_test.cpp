@@ -144,7 +144,11 @@ protected:
     {
         ASSERT_TRUE(desktop.start());
         ASSERT_FALSE(desktop.window_line("Rivora", 60).empty()) << desktop.log();
+        // A user waits for the program to finish starting (on a loaded machine or under the
+        // sanitizers that takes longer than the frame's first showing) before the first click;
+        // the frame's place is read then, once the window manager has framed it.
         std::this_thread::sleep_for(4s);
+        ASSERT_TRUE(settled(120)) << "still busy two minutes after the frame showed";
         const std::vector<titled_window> frames = windows_titled("Rivora");
         ASSERT_FALSE(frames.empty());
         frame = frames.back();
