@@ -137,8 +137,13 @@ TEST_F(DesktopProcess, EverySeamHasItsNativeImplementation)
         R"(\b(set_\w+_(?:factory|service|answer|provider)|Set\w*Factory|set_message_box_handler)\s*\()");
     std::set<std::string> declared;
     const fs::path source(ORVA_SOURCE_DIR);
-    for (const char *folder :
-         {"platform/include", "platform/ui/include", "kernel/base/include", "ui/include", "plugins/standard"})
+    std::vector<fs::path> folders = {"platform/include", "platform/ui/include", "kernel/base/include",
+                                     "plugins/standard"};
+    // The user-interface library's headers: one tree a folder of ui/.
+    for (const fs::directory_entry &ui_folder : fs::directory_iterator(source / "ui"))
+        if (fs::is_directory(ui_folder.path() / "include"))
+            folders.push_back(fs::relative(ui_folder.path() / "include", source));
+    for (const fs::path &folder : folders)
         for (const fs::directory_entry &entry : fs::recursive_directory_iterator(source / folder))
         {
             if (entry.path().extension() != ".h")
