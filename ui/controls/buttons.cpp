@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "control_helpers.h"
+#include <orva/ui/control_helpers.h>
 
 namespace ORVA
 {

@@ -54,6 +54,9 @@ void dms_flush(CStringW &out, CStringW &literal)
 }
 } // namespace
 
+// The angle input's hemisphere letters before a window (and a resource text) gives its own.
+const CStringW CORVADmsInputCtrl::m_defaultSignChars[4] = {L"N", L"S", L"E", L"W"};
+
 const CORVADmsInputCtrl::CompInfo CORVADmsInputCtrl::m_latlonInfo[2][5] = {
     {{90, 3, 0}, {59, 2, 0}, {59, 2, 0}, {999, 3, 1}, {1, 1, 0}},
     {{180, 3, 0}, {59, 2, 0}, {59, 2, 0}, {999, 3, 1}, {1, 1, 0}},

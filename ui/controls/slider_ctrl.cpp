@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control_helpers.h"
+#include <orva/ui/control_helpers.h>
 
 namespace ORVA
 {

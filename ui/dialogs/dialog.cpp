@@ -1,7 +1,7 @@
 // The framework's dialog over the user-interface core: creation from template bytes, the modal
 // run with the owner disabled, and the standard buttons.
 #include <orva/ui/dialog.h>
-#include <orva/ui/pane_dialog.h>
+#include <orva/ui/dialog_template.h>
 
 #include <orva/syslog.h>
 #include <orva/ui/view_resources.h>

@@ -525,4 +525,45 @@ bool CORVADialogTemplate::Load(const CDialogLoader &loader, platform::HINSTANCE 
         return false;
     }
 }
+
+namespace
+{
+thread_local CORVAOccManager *t_occ_manager = nullptr;
+} // namespace
+
+// ---- the substitution ----
+
+CORVAOccManager::CORVAOccManager(const resource_mgr *res, uint64_t template_id)
+    : m_previous(t_occ_manager), m_res(res), m_template_id(template_id)
+{
+    t_occ_manager = this;
+}
+
+CORVAOccManager::~CORVAOccManager()
+{
+    t_occ_manager = m_previous;
+}
+
+CORVAOccManager *CORVAOccManager::current() noexcept
+{
+    return t_occ_manager;
+}
+
+void CORVAOccManager::PreCreateDialog(const void *&data, size_t &size, platform::HINSTANCE module)
+{
+    if (m_res != nullptr && m_template_id >= 1 && m_template_id <= 0xFFFF)
+    {
+        // A template that cannot be rewritten is used as it is.
+        if (m_template.Load(*m_res, module, static_cast<unsigned>(m_template_id), data, size) && m_template.Data())
+        {
+            data = m_template.Data();
+            size = m_template.Size();
+        }
+    }
+    // Only the first dialog made while installed.
+    m_res = nullptr;
+    if (m_previous != nullptr)
+        m_previous->PreCreateDialog(data, size, module);
+}
+
 } // namespace ORVA

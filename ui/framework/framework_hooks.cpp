@@ -2,6 +2,7 @@
 // window procedure calls, the pre-translation of queued messages along the parent chain, idle
 // time, and the main window's end.
 #include <orva/ui/afx_exceptions.h>
+#include <orva/ui/app_hooks.h>
 #include <orva/ui/menu.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/winapp.h>
@@ -19,6 +20,7 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 namespace
 {
 CWinApp *g_application = nullptr;
+constinit app_hooks g_app_hooks;
 
 // What escaped a window procedure, shown as a warning; the user's cancel has no message and a
 // user exception follows a message already shown, so neither is shown.
@@ -39,6 +41,11 @@ bool framework_idle(long count)
     return false;
 }
 } // namespace
+
+app_hooks &installed_app_hooks() noexcept
+{
+    return g_app_hooks;
+}
 
 bool framework_dispatch_guard(const MSG &, const std::function<void()> &call)
 {

@@ -1,18 +1,15 @@
-// The objects the view library makes when it loads, in this order: its table of localised
-// texts, the user-interface configuration, the system configuration, the plane-zone extents of
-// the coordinate-system dialog, the icon factory, the laser point loads' import dialog, the map
-// of shared menu handles, the cancel exception, the editable graph's empty list, the angle
-// input's default hemisphere letters and the KML icon folder. They are destroyed in the reverse
-// order when it unloads.
-#include <orva/ui/dms_input.h>
-#include <orva/ui/editable_graph.h>
-#include <orva/ui/menu_loader.h>
+// The objects the view library's framework makes when it loads, in this order: its table of
+// localised texts, the user-interface configuration, the system configuration, the plane-zone
+// extents of the coordinate-system dialog, the icon factory, the map of shared menu handles and
+// the cancel exception. They are destroyed in the reverse order when it unloads. The folders
+// over the framework make their own (the laser point loads' import dialog, the editable graph's
+// empty list, the angle input's default hemisphere letters, the KML icon folder) with their code.
+#include <orva/ui/afx_exceptions.h>
+#include <orva/ui/menu.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/ui_config.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
-#include <orva/ui/kml/kml_document.h>
-#include <orva/ui/pointdata/lp_data.h>
 
 #include <platform/ui/dc.h>
 
@@ -56,26 +53,12 @@ struct icon_factory_installer
 {
     icon_factory_installer() noexcept { platform::ui::install_icon_factory(); }
 } g_icon_factory_installer;
-// A laser point file without a usable definition asks the user through the library's dialog.
-struct lp_import_dialog_installer
-{
-    lp_import_dialog_installer() { LPData::set_import_dialog(&LPData::run_import_dialog); }
-} g_lp_import_dialog_installer;
 // The one implementation of each shared menu handle (toolbar drop-down menus).
 std::unordered_map<platform::HMENU, CORVAMenuImpl *> g_menu_handles;
 
 // Thrown by pointer and never deleted, so throwing it needs no allocation.
 CORVACancelException g_cancel_exception(false);
 } // namespace
-
-// The list the editable graph shows while it has no points of an owner.
-editable_graph_points CORVAEditableGraphCtrl::m_empty_points;
-
-// The angle input's hemisphere letters before a window (and a resource text) gives its own.
-const CStringW CORVADmsInputCtrl::m_defaultSignChars[4] = {L"N", L"S", L"E", L"W"};
-
-// The folder of locally installed KML icons: empty until the settings give one.
-pathname KML::Kml::m_icon_folder;
 
 resource_mgr &view_resource_mgr() noexcept
 {

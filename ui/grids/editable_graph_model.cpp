@@ -49,6 +49,9 @@ double egraph_length(const point_2<double> &a, const point_2<double> &b)
 }
 } // namespace
 
+// The list the editable graph shows while it has no points of an owner.
+editable_graph_points CORVAEditableGraphCtrl::m_empty_points;
+
 // ---- records ----
 
 void ORVAEditableGraphAxisLabel::Init(const CString &label_name, const CString &label_unit)

@@ -1,4 +1,4 @@
-// The pane dialog's creation from its template and the template substitution.
+// The pane dialog's creation from its template.
 #include <orva/ui/pane_dialog.h>
 
 #include <orva/ui/dialog.h>
@@ -13,8 +13,6 @@ namespace ORVA
 {
 namespace
 {
-thread_local CORVAOccManager *t_occ_manager = nullptr;
-
 // The pane's client: the dialog from the template, which hands its initialisation, commands and
 // notifications to the pane.
 class pane_client : public CDialog
@@ -64,41 +62,6 @@ bool focus_within(const CWnd &pane)
     return false;
 }
 } // namespace
-
-// ---- the substitution ----
-
-CORVAOccManager::CORVAOccManager(const resource_mgr *res, uint64_t template_id)
-    : m_previous(t_occ_manager), m_res(res), m_template_id(template_id)
-{
-    t_occ_manager = this;
-}
-
-CORVAOccManager::~CORVAOccManager()
-{
-    t_occ_manager = m_previous;
-}
-
-CORVAOccManager *CORVAOccManager::current() noexcept
-{
-    return t_occ_manager;
-}
-
-void CORVAOccManager::PreCreateDialog(const void *&data, size_t &size, platform::HINSTANCE module)
-{
-    if (m_res != nullptr && m_template_id >= 1 && m_template_id <= 0xFFFF)
-    {
-        // A template that cannot be rewritten is used as it is.
-        if (m_template.Load(*m_res, module, static_cast<unsigned>(m_template_id), data, size) && m_template.Data())
-        {
-            data = m_template.Data();
-            size = m_template.Size();
-        }
-    }
-    // Only the first dialog made while installed.
-    m_res = nullptr;
-    if (m_previous != nullptr)
-        m_previous->PreCreateDialog(data, size, module);
-}
 
 // ---- the pane ----
 

@@ -1,7 +1,7 @@
 // The pane toolbar.
 #include <orva/ui/pane_toolbar.h>
 
-#include "../shell/shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 namespace ORVA
 {

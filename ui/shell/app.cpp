@@ -6,6 +6,7 @@
 #include <orva/format.h>
 #include <orva/syslog.h>
 #include <orva/ui/app.h>
+#include <orva/ui/app_hooks.h>
 #include <orva/ui/print.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/ui_config.h>
@@ -613,6 +614,21 @@ CORVAApp *ORVAGetApp() noexcept
 {
     return dynamic_cast<CORVAApp *>(AfxGetApp());
 }
+
+namespace
+{
+xml::CConfiguration *app_user_config()
+{
+    CORVAApp *app = ORVAGetApp();
+    return app != nullptr ? &app->UserConfig() : nullptr;
+}
+
+// The framework's configuration reads the user settings of the application.
+struct user_config_installer
+{
+    user_config_installer() noexcept { installed_app_hooks().user_config = &app_user_config; }
+} g_user_config_installer;
+} // namespace
 
 CORVAFrameWnd *ORVAGetMainFrame() noexcept
 {

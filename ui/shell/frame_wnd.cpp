@@ -2,13 +2,14 @@
 // status bar with its progress, closing, the pane registry and the docking geometry.
 #include <orva/syslog.h>
 #include <orva/ui/app.h>
+#include <orva/ui/app_hooks.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/winapp.h>
 #include <orva/ui/window_utils.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <platform/ui/menus.h>
 
@@ -57,6 +58,23 @@ const CORVAPaneContainer *root_of(const CORVAPaneContainer *container)
     }
     return nullptr;
 }
+
+// The view host of the main frame holds the view and hands the switch to it.
+void main_view_live_rendering(bool on)
+{
+    CWinApp *app = AfxGetApp();
+    auto *frame = app != nullptr ? dynamic_cast<CORVAFrameWnd *>(app->m_pMainWnd) : nullptr;
+    if (frame == nullptr || frame->active_view3d() == nullptr)
+        return;
+    if (CORVAViewHost *host = frame->view_host())
+        host->set_live_rendering(on);
+}
+
+// Installed for the framework's controls, which stop the view while a menu over them is up.
+struct live_rendering_installer
+{
+    live_rendering_installer() noexcept { installed_app_hooks().main_view_live_rendering = &main_view_live_rendering; }
+} g_live_rendering_installer;
 } // namespace
 
 // --- Status bar and menu bar -----------------------------------------------------------------

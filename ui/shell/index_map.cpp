@@ -16,7 +16,7 @@
 #include <platform/ui/cursors.h>
 #include <platform/ui/window_table.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <orva/ui/module.h>
 #include <orva/ui/panes.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <platform/ui/window_table.h>
 

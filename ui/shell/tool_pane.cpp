@@ -8,7 +8,7 @@
 #include <platform/ui/dialog_template.h>
 #include <platform/ui/window_table.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <orva/ui/visual_manager.h>
 #include <orva/ui/winapp.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/toolbars.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <platform/ui/menus.h>
 

@@ -15,7 +15,7 @@
 #include <platform/window_host.h>
 #include <platform/ui/window_table.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <algorithm>
 #include <cmath>

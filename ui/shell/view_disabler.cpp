@@ -14,7 +14,7 @@
 #include <platform/gdi_records.h>
 #include <platform/ui/window_table.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <algorithm>
 #include <cstring>

@@ -13,7 +13,7 @@
 
 #include <platform/ui/menus.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 namespace ORVA
 {

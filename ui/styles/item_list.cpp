@@ -2,6 +2,7 @@
 #include <orva/ui/color_picker_dialog.h>
 #include <orva/ui/item_list.h>
 #include <orva/ui/list_columns.h>
+#include <orva/ui/property_grid_site.h>
 #include <orva/ui/style_panels.h>
 #include <orva/ui/style_pickers.h>
 #include <orva/ui/style_samples.h>

@@ -1,6 +1,7 @@
 // The shape style property values draw their samples and open their popups through one table of
 // functions; the library installs the palette's and style panels' forms of them when it loads.
 #include <orva/ui/color_picker_dialog.h>
+#include <orva/ui/property_grid_site.h>
 #include <orva/ui/shape_style_values.h>
 #include <orva/ui/style_panels.h>
 #include <orva/ui/style_samples.h>

@@ -236,6 +236,9 @@ bool replace_target(const pathname &path, const xbuffer &bytes)
 }
 } // namespace
 
+// The folder of locally installed KML icons: empty until the settings give one.
+pathname Kml::m_icon_folder;
+
 Kml::Kml() = default;
 Kml::~Kml()
 {

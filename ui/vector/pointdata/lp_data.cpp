@@ -115,6 +115,12 @@ unsigned char lp_colour_byte(double v) noexcept
         return 0;
     return v >= 255 ? 255 : static_cast<unsigned char>(static_cast<int>(v));
 }
+
+// A laser point file without a usable definition asks the user through the library's dialog.
+struct lp_import_dialog_installer
+{
+    lp_import_dialog_installer() { LPData::set_import_dialog(&LPData::run_import_dialog); }
+} g_lp_import_dialog_installer;
 } // namespace
 
 // --- Definition

@@ -6,9 +6,16 @@
 
 #include <platform/win32_codes.h>
 
+#include <unordered_map>
+
 namespace ORVA
 {
 class CCmdTarget;
+class CORVAMenuImpl;
+
+// The process-wide map from menu handles to their one implementation (orva/ui/menu_loader.h; a
+// start-up object of the library; used on the user-interface thread only).
+std::unordered_map<platform::HMENU, CORVAMenuImpl *> &menu_handle_map() noexcept;
 
 class CMenu : public CObject
 {

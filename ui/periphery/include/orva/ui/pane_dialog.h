@@ -1,7 +1,5 @@
-// The template substitution of the pane dialogs: installed for one creation, the manager rewrites
-// the first dialog template created on its thread while it is installed (template ids 1 to
-// 0xFFFF) with the texts of a module's resource file, and then lets every later one pass. It
-// hands each call on to the manager installed before it.
+// The pane dialogs: a dockable pane whose client is a dialog made from a module's template, with
+// the texts of the module's resource file through the template substitution (dialog_template.h).
 #pragma once
 
 #include <orva/resource_mgr.h>
@@ -14,24 +12,4 @@
 
 namespace ORVA
 {
-class CORVAOccManager
-{
-public:
-    CORVAOccManager(const resource_mgr *res, uint64_t template_id);
-    ~CORVAOccManager();
-    CORVAOccManager(const CORVAOccManager &) = delete;
-    CORVAOccManager &operator=(const CORVAOccManager &) = delete;
-
-    // The template a dialog of the module is about to be made from; it may become the rewritten
-    // copy, which lives as long as this manager.
-    void PreCreateDialog(const void *&data, size_t &size, platform::HINSTANCE module);
-    // The manager installed on the calling thread, null for none.
-    static CORVAOccManager *current() noexcept;
-
-private:
-    CORVAOccManager *m_previous;
-    const resource_mgr *m_res;
-    uint64_t m_template_id;
-    CORVADialogTemplate m_template;
-};
 } // namespace ORVA

@@ -35,10 +35,6 @@ private:
     platform::HMENU m_menu;
 };
 
-// The process-wide map from menu handles to their one implementation (a start-up object of the
-// library; used on the user-interface thread only).
-std::unordered_map<platform::HMENU, CORVAMenuImpl *> &menu_handle_map() noexcept;
-
 class CORVAMenu
 {
 public:

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <orva/ui/controls.h>
-#include <orva/ui/property_pages.h>
+#include <orva/ui/property_panel.h>
 #include <orva/ui/slider_ctrl.h>
 
 #include <platform/ui/records.h>

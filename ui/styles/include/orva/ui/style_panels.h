@@ -6,7 +6,7 @@
 
 #include <orva/geodata/shape_style.h>
 #include <orva/scene/shape_styles.h>
-#include <orva/ui/property_pages.h>
+#include <orva/ui/property_panel.h>
 
 #include <vector>
 

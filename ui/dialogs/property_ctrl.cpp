@@ -3,7 +3,7 @@
 #include <orva/ui/property_ctrl.h>
 
 #include <orva/ui/dialog.h>
-#include <orva/ui/property_pages.h>
+#include <orva/ui/property_panel.h>
 #include <orva/ui/window_dc.h>
 #include <orva/ui/window_utils.h>
 

@@ -1,5 +1,5 @@
 // Drawing helpers of the frame's parts.
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <orva/ui/view_resources.h>
 

@@ -1,9 +1,11 @@
 // The user-interface fonts at 9 points from the kernel's faces, measured on a screen context, and
 // the panel colours from the user settings.
 #include <orva/desktop_utils.h>
-#include <orva/ui/app.h>
+#include <orva/ui/app_hooks.h>
 #include <orva/ui/drawing_contexts.h>
 #include <orva/ui/ui_config.h>
+
+#include <platform/ui/window_table.h>
 
 #include <cwchar>
 
@@ -83,8 +85,10 @@ const TEXTMETRICW &CORVAConfig::bold_metrics()
 
 void CORVAConfig::load()
 {
-    if (CORVAApp *app = ORVAGetApp())
-        load(app->UserConfig());
+    if (installed_app_hooks().user_config == nullptr)
+        return;
+    if (xml::CConfiguration *settings = installed_app_hooks().user_config())
+        load(*settings);
 }
 
 void CORVAConfig::load(const xml::CConfiguration &settings)

@@ -11,7 +11,7 @@
 
 #include <platform/ui/window_table.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <algorithm>
 

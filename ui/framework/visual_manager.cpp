@@ -1,7 +1,7 @@
 // The desktop's visual manager: toolbar backgrounds and combo boxes in the core's drawing.
 #include <orva/ui/visual_manager.h>
 
-#include "shell_draw.h"
+#include <orva/ui/shell_draw.h>
 
 #include <algorithm>
 #include <memory>

@@ -3,8 +3,7 @@
 // the window contexts.
 #include <orva/ui/control_base.h>
 #include <orva/ui/controls.h>
-#include <orva/ui/dialog.h>
-#include <orva/ui/frame_wnd.h>
+#include <orva/ui/app_hooks.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/winapp.h>
 #include <orva/ui/window_dc.h>
@@ -12,7 +11,7 @@
 #include <platform/ui/controls.h>
 #include <platform/ui/window_table.h>
 
-#include "control_helpers.h"
+#include <orva/ui/control_helpers.h>
 
 namespace ORVA
 {
@@ -360,14 +359,10 @@ bool CORVAControlBase::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, 
 
 void CORVAControlBase::set_main_view_live_rendering(bool on)
 {
-    // The 3-D view stops drawing on its timer while a menu opened over a control is up. The view
-    // host of the main frame holds the view and hands the switch to it.
-    CWinApp *app = AfxGetApp();
-    auto *frame = app != nullptr ? dynamic_cast<CORVAFrameWnd *>(app->m_pMainWnd) : nullptr;
-    if (frame == nullptr || frame->active_view3d() == nullptr)
-        return;
-    if (CORVAViewHost *host = frame->view_host())
-        host->set_live_rendering(on);
+    // The 3-D view stops drawing on its timer while a menu opened over a control is up; the
+    // shell's main frame holds the view.
+    if (installed_app_hooks().main_view_live_rendering != nullptr)
+        installed_app_hooks().main_view_live_rendering(on);
 }
 
 // ---- sub-button state ----
@@ -463,9 +458,8 @@ bool CORVAToolTipCtrl::tooltip_info::operator==(const tooltip_info &other) const
     return true;
 }
 
-// The two popup bases of the library: popup windows and popup dialogs.
+// The popup base of windows; that of dialogs is made with the property panel.
 template class CORVASyncActiveWnd<CWnd>;
-template class CORVASyncActiveWnd<CORVADialog>;
 
 // ---- helpers ----
 

@@ -1,6 +1,6 @@
 // The popup property panel: placement against the work area, the outside click that ends it
 // and still reaches the window under it, and its plain menu-coloured face.
-#include <orva/ui/property_pages.h>
+#include <orva/ui/property_panel.h>
 
 #include <orva/ui/ui_config.h>
 #include <orva/ui/window_dc.h>
@@ -11,6 +11,9 @@
 
 namespace ORVA
 {
+// The popup base of dialogs (that of windows is made with the control base).
+template class CORVASyncActiveWnd<CORVADialog>;
+
 namespace
 {
 platform::ui::window_table *panel_table() noexcept
