@@ -1,7 +1,7 @@
 # The KML document model of orvaview: the element classes, their value codecs, schemas and
 # extended data, the icon cache and the loading and saving of KML files and KMZ archives.
 # Included from ui/CMakeLists.txt, so its rules belong to the library's own folder.
-target_sources(orvaview PRIVATE
+target_sources(orvaview_vector PRIVATE
   vector/kml/kml_values.cpp
   vector/kml/kml_elements.cpp
   vector/kml/kml_extended_data.cpp
