@@ -2,6 +2,7 @@
 // and still reaches the window under it, and its plain menu-coloured face.
 #include <orva/ui/property_panel.h>
 
+#include <orva/ui/property_grid_site.h>
 #include <orva/ui/ui_config.h>
 #include <orva/ui/window_dc.h>
 #include <orva/ui/window_utils.h>
