@@ -3,6 +3,7 @@
 // modules first, and the exit command that every module must agree to.
 #include <orva/frame.h>
 #include <orva/ui/app.h>
+#include <orva/ui/ui_config.h>
 
 #include <platform/ui/window_table.h>
 #include <platform/win32_codes.h>
@@ -132,6 +133,19 @@ TEST_F(AppTest, WheelGoesToTheWindowUnderThePointer)
     EXPECT_EQ(wheel.hwnd, focused.m_hWnd);
     focused.DestroyWindow();
     under.DestroyWindow();
+}
+
+// The framework's configuration reaches the application's settings only through what the shell
+// installs when the library loads.
+TEST_F(AppTest, TheConfigurationTakesThePanelColoursOfTheRunningApplication)
+{
+    CORVAConfig &config = uiConfig();
+    ASSERT_TRUE(app.UserConfig().createDocument(pathname(), nullptr, L"configuration"));
+    ASSERT_TRUE(app.UserConfig().putColor4ub(L"colors", L"panel", color_4<unsigned char>{1, 2, 3, 4}));
+    config.load();
+    EXPECT_EQ(config.panel_color().b, 3);
+    EXPECT_EQ(config.panel_color().a, 4);
+    config.set_panel_colors(CORVAConfig::kDefaultPanelColor, CORVAConfig::kDefaultPanelTextColor);
 }
 
 TEST_F(AppTest, ProfileSectionsWithABackslashAreRefused)
