@@ -2,16 +2,16 @@
 // it, routing of input to the virtual handlers; the sub-button state, the tooltip records and
 // the window contexts.
 #include <orva/ui/control_base.h>
-#include <orva/ui/controls.h>
+
 #include <orva/ui/app_hooks.h>
+#include <orva/ui/control_helpers.h>
+#include <orva/ui/controls.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/winapp.h>
 #include <orva/ui/window_dc.h>
 
 #include <platform/ui/controls.h>
 #include <platform/ui/window_table.h>
-
-#include <orva/ui/control_helpers.h>
 
 namespace ORVA
 {

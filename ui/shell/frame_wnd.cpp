@@ -73,7 +73,10 @@ void main_view_live_rendering(bool on)
 // Installed for the framework's controls, which stop the view while a menu over them is up.
 struct live_rendering_installer
 {
-    live_rendering_installer() noexcept { installed_app_hooks().main_view_live_rendering = &main_view_live_rendering; }
+    live_rendering_installer() noexcept
+    {
+        installed_app_hooks().main_view_live_rendering = &main_view_live_rendering;
+    }
 } g_live_rendering_installer;
 } // namespace
 
