@@ -406,10 +406,10 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
     EXPECT_TRUE(balloon->has_window());
 
     platform::set_spawn_function(previous_spawn);
-    // Escape, with the focus in the page after that click, hides the balloon; the toolkit moves
-    // the focus there some time after the click. Without a window manager the keys go to the window
-    // under the pointer, the page, and the core may not hear of the focus first: so the wait only
-    // gives the toolkit its time, and what is checked is that Escape hides the balloon.
+    // Escape, with the focus in the page after that click, hides the balloon; the window manager
+    // and the toolkit move the focus there some time after the click, and the core may not hear of
+    // it first (the page is the browser's own widget): so the wait only gives them their time, and
+    // what is checked is that Escape hides the balloon.
     const platform::HWND page = balloon->hwnd();
     run_until(
         [&]
