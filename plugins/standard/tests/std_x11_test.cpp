@@ -1162,14 +1162,16 @@ TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
         EXPECT_GE(pixels_near(shot, d.colour), 80 * 60 * 3 / 4) << "the balloon shows no picture";
         // The balloon is as tall as its text at its own width (about ten lines) and the picture,
         // not as tall as the text a word a line (forty lines, the screen's height): the
-        // largest of the program's untitled windows.
+        // largest of the program's untitled windows that show (hidden helpers are untitled too).
         int tallest = 0;
         std::istringstream tree(orva_test::command_output("xwininfo -root -tree 2>/dev/null"));
         for (std::string line; std::getline(tree, line);)
         {
             int x = 0, y = 0, w = 0, h = 0;
-            if (orva_test::untitled_program_window(line) && window_box(line, x, y, w, h) &&
-                w < 1000)
+            const size_t id = line.find("0x");
+            if (id != std::string::npos && orva_test::untitled_program_window(line) &&
+                window_box(line, x, y, w, h) && w < 1000 &&
+                orva_test::viewable(display, std::stoul(line.substr(id), nullptr, 16)))
                 tallest = std::max(tallest, h);
         }
         EXPECT_GT(tallest, 150) << "no balloon window";
