@@ -153,11 +153,10 @@ protected:
     // The balloon windows that show: untitled windows of the program's class.
     static int balloons()
     {
-        const std::string tree = command_output("xwininfo -root -tree 2>/dev/null");
+        std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
         int n = 0;
-        for (size_t at = tree.find("\"orva\": (\"orva\""); at != std::string::npos;
-             at = tree.find("\"orva\": (\"orva\"", at + 1))
-            ++n;
+        for (std::string line; std::getline(tree, line);)
+            n += orva_test::untitled_program_window(line) ? 1 : 0;
         return n;
     }
     // Whether more balloon windows than the count show within 20 seconds.
@@ -499,8 +498,8 @@ TEST_F(SampleTools, AClickOnAPinOpensItsBalloon)
     EXPECT_TRUE(opened) << "a click on the pin's tip opens its balloon";
 }
 
-// The program's windows named "orva" (balloons, their feet and hidden helpers) with their places
-// and sizes, shown or not.
+// The program's untitled windows (balloons, their feet and hidden helpers) with their places and
+// sizes, shown or not.
 struct shown_balloon
 {
     Window window = 0;
@@ -513,14 +512,13 @@ std::vector<shown_balloon> balloon_windows()
     for (std::string line; std::getline(tree, line);)
     {
         const size_t id = line.find("0x");
-        const size_t name = line.find("\"orva\": (\"orva\"");
-        if (id == std::string::npos || name == std::string::npos)
+        if (id == std::string::npos || !orva_test::untitled_program_window(line))
             continue;
-        // "  0x... "orva": ("orva" "Orva")  216x113+0+0  +732+300"
+        // "  0x... (has no name): ("orva" "Orva")  216x113+0+0  +732+300"
         int w = 0, h = 0, rx = 0, ry = 0, ax = 0, ay = 0;
-        const size_t geometry = line.find(')', name);
+        const size_t geometry = line.find("\"Orva\")");
         if (geometry != std::string::npos &&
-            std::sscanf(line.c_str() + geometry + 1, " %dx%d%d%d %d%d", &w, &h, &rx, &ry, &ax, &ay) == 6)
+            std::sscanf(line.c_str() + geometry + 7, " %dx%d%d%d %d%d", &w, &h, &rx, &ry, &ax, &ay) == 6)
             found.push_back({static_cast<Window>(std::stoul(line.substr(id), nullptr, 16)), ax, ay, w, h});
     }
     return found;
@@ -641,6 +639,21 @@ TEST_F(SampleToolsBalloon, AMenuChoiceClosesTheBalloon)
     const bool gone = balloon_goes();
     screenshot("SampleTools.BalloonAfterMenuChoice");
     EXPECT_TRUE(gone) << "a menu choice closes the balloon";
+}
+
+// A click into the balloon's page gives it the keys, as a click into any window of the desktop
+// does: Escape then closes the balloon.
+TEST_F(SampleToolsBalloon, EscapeAfterAClickInThePageClosesTheBalloon)
+{
+    ASSERT_NO_FATAL_FAILURE(open_balloon());
+    // Into the page below the mark's name, away from the close button and the frame's edges.
+    click(balloon.x + balloon.width / 2, balloon.y + balloon.height * 2 / 3);
+    screenshot("SampleTools.BalloonPageClicked");
+    ASSERT_TRUE(orva_test::viewable(display, balloon.window)) << "a click into the page leaves the balloon open";
+    key(XK_Escape);
+    const bool gone = balloon_goes();
+    screenshot("SampleTools.BalloonAfterEscape");
+    EXPECT_TRUE(gone) << "Escape after a click into the page closes the balloon";
 }
 
 // The program's window made larger and moved: the view's picture follows its new size, and the

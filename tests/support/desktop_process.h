@@ -41,6 +41,14 @@ inline std::string command_output(const std::string &command)
     return out;
 }
 
+// Whether a line of xwininfo's tree is an untitled window of the program (a balloon, its foot, a
+// popup): a popup the window manager never sees carries the program's name, a managed window none.
+inline bool untitled_program_window(const std::string &line)
+{
+    return line.find("\"orva\": (\"orva\" \"Orva\")") != std::string::npos ||
+           line.find("(has no name): (\"orva\" \"Orva\")") != std::string::npos;
+}
+
 class desktop_process
 {
 public:

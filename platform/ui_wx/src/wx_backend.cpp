@@ -296,11 +296,12 @@ bool wx_backend_mapped(wxWindow *w)
     return w != nullptr && w->GetHandle() != nullptr && gtk_widget_get_mapped(w->GetHandle());
 }
 
-// Only the windows that come and go with a click or a key (lists, popup panels, tooltips) and the
-// callouts the program draws at a point of its view (a balloon: a dialog without a frame) are
+// Only the windows that come and go with a click or a key (lists, popup panels, tooltips) are
 // popups of their own that the window manager never sees. An owned window without a caption is
-// otherwise a dialog with a frame (a progress box, the about box) or a floating tool window (a
-// pane), which the window manager stacks, focuses and keeps above its owner.
+// otherwise a dialog (a progress box, the about box, a balloon: the dialog class) or a floating
+// tool window (a pane), which the window manager stacks, focuses and keeps above its owner. A
+// balloon is activated as it shows and by a click into its page, as on the platform: a window the
+// window manager never focuses would leave its keys (Escape) with the view.
 bool wx_backend_true_popup(const ui::window_table &table, HWND window)
 {
     const uint32_t style = table.style(window);
@@ -311,9 +312,7 @@ bool wx_backend_true_popup(const ui::window_table &table, HWND window)
     const uint32_t ex = table.ex_style(window);
     if ((ex & WS_EX_TOOLWINDOW) != 0)
         return false;
-    if (table.class_name(window) == ui::DIALOG_CLASS)
-        return (style & DS_MODALFRAME) == 0 && (ex & WS_EX_DLGMODALFRAME) == 0;
-    return true;
+    return table.class_name(window) != ui::DIALOG_CLASS;
 }
 } // namespace
 
@@ -398,7 +397,7 @@ void wx_backend::state::focus_in(HWND window, bool clicked)
     if (table == nullptr || !table->exists(window))
         return;
     focus_pushed = window;
-    // A popup takes no keyboard focus of its own: when an active one shows (a balloon), the
+    // A popup takes no keyboard focus of its own: when an active one shows (a popup panel), the
     // toolkit hands the focus back to its owner's frame, which had it all along. Only a click
     // there makes the owner active again.
     const HWND root = table->root(window);

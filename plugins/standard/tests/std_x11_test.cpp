@@ -1141,10 +1141,17 @@ TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
                     hx += x, hy += y, ++n;
             }
         ASSERT_GT(n, 0);
-        ASSERT_EQ(desktop.send_command(L"[stdprobe(\"searchAttribute\")]"), 0x8000);
+        // The command switches the tool on and off, and the Escape that closed the previous balloon
+        // was the balloon's own: the tool may still run.
         std::string tool;
-        for (int i = 0; i < 50 && tool != "1"; ++i)
-            probe_answer(desktop, "tool", tool);
+        ASSERT_TRUE(probe_answer(desktop, "tool", tool)) << desktop.log();
+        if (tool != "1")
+        {
+            ASSERT_EQ(desktop.send_command(L"[stdprobe(\"searchAttribute\")]"), 0x8000);
+            for (int i = 0; i < 50 && tool != "1"; ++i)
+                probe_answer(desktop, "tool", tool);
+        }
+        ASSERT_EQ(tool, "1") << "the attribute search runs";
         user("mousemove " + std::to_string(hx / n) + " " + std::to_string(hy / n) + " click 1");
         for (int i = 0; i < 80 && pixels_near(shot, d.colour) < 80 * 60 * 3 / 4; ++i)
         {
@@ -1155,14 +1162,16 @@ TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
         EXPECT_GE(pixels_near(shot, d.colour), 80 * 60 * 3 / 4) << "the balloon shows no picture";
         // The balloon is as tall as its text at its own width (about ten lines) and the picture,
         // not as tall as the text a word a line (forty lines, the screen's height): the
-        // largest of the program's windows named after it.
+        // largest of the program's untitled windows that show (hidden helpers are untitled too).
         int tallest = 0;
         std::istringstream tree(orva_test::command_output("xwininfo -root -tree 2>/dev/null"));
         for (std::string line; std::getline(tree, line);)
         {
             int x = 0, y = 0, w = 0, h = 0;
-            if (line.find("\"orva\": (\"orva\"") != std::string::npos && window_box(line, x, y, w, h) &&
-                w < 1000)
+            const size_t id = line.find("0x");
+            if (id != std::string::npos && orva_test::untitled_program_window(line) &&
+                window_box(line, x, y, w, h) && w < 1000 &&
+                orva_test::viewable(display, std::stoul(line.substr(id), nullptr, 16)))
                 tallest = std::max(tallest, h);
         }
         EXPECT_GT(tallest, 150) << "no balloon window";

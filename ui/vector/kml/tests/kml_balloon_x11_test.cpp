@@ -235,12 +235,14 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
 
     // The window's shape: its corner pixel shows the view, a pixel on its edge the balloon; the
     // foot's triangle reaches the anchor. The page is drawn in the browser at (8, 25): the
-    // heading's and the table's dark pixels. All read from the screen once the window manager has
-    // mapped the balloon and the view below has painted again round its shape.
+    // heading's and the table's dark pixels on the page's white (an unpainted browser is black
+    // all over). All read from the screen once the window manager has mapped the balloon and the
+    // view below has painted again round its shape.
     const uint32_t view_pixel = 0xB4C8E0;
     const platform::POINT *foot = balloon->foot_points();
     const int mid_x = (foot[0].x + foot[1].x + foot[2].x) / 3,
               mid_y = (foot[0].y + foot[1].y + foot[2].y) / 3;
+    const int page_area = (width - 16) * (height - 33);
     const auto dark_in = [&](const wx_test::x_picture &p)
     {
         int dark = 0;
@@ -256,7 +258,7 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
         {
             return p.at(r.left, r.top) == view_pixel && p.at(r.left + 2, r.top + 12) == 0xFFFFFFu &&
                    p.at(mid_x, mid_y) == 0xFFFFFFu && p.at(anchor.x + 40, anchor.y - 5) == view_pixel &&
-                   dark_in(p) > 100;
+                   dark_in(p) > 100 && dark_in(p) < page_area / 4;
         },
         [&] { run_until([] { return false; }, 20); });
     ASSERT_FALSE(screen.pixels.empty());
@@ -267,6 +269,7 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
     EXPECT_EQ(screen.at(mid_x, mid_y), 0xFFFFFFu) << "inside the foot";
     EXPECT_EQ(screen.at(anchor.x + 40, anchor.y - 5), view_pixel) << "beside the foot";
     EXPECT_GT(dark_in(screen), 100) << "the page's text and borders";
+    EXPECT_LT(dark_in(screen), page_area / 4) << "the page's white";
 
     // A real click on the link: vetoed, and the handler has it.
     const std::wstring box = evaluate(
@@ -406,10 +409,10 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
     EXPECT_TRUE(balloon->has_window());
 
     platform::set_spawn_function(previous_spawn);
-    // Escape, with the focus in the page after that click, hides the balloon; the toolkit moves
-    // the focus there some time after the click. Without a window manager the keys go to the window
-    // under the pointer, the page, and the core may not hear of the focus first: so the wait only
-    // gives the toolkit its time, and what is checked is that Escape hides the balloon.
+    // Escape, with the focus in the page after that click, hides the balloon; the window manager
+    // and the toolkit move the focus there some time after the click, and the core may not hear of
+    // it first (the page is the browser's own widget): so the wait only gives them their time, and
+    // what is checked is that Escape hides the balloon.
     const platform::HWND page = balloon->hwnd();
     run_until(
         [&]
