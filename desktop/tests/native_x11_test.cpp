@@ -104,6 +104,37 @@ std::vector<top_window> managed_windows()
     return found;
 }
 
+// Where a client window is in the server's stacking order: the place among the root's children
+// of the window the window manager framed it in (bottom 0), or -1.
+int stacking_place(Display *display, Window client)
+{
+    const orva_test::quiet_x_errors quiet(display);
+    const Window root_window = DefaultRootWindow(display);
+    Window top = client;
+    for (;;)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, top, &root, &parent, &children, &count) == 0)
+            return -1;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root_window || parent == 0)
+            break;
+        top = parent;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int place = -1;
+    if (XQueryTree(display, root_window, &root, &parent, &children, &count) != 0)
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == top)
+                place = static_cast<int>(i);
+    if (children != nullptr)
+        XFree(children);
+    return place;
+}
+
 class NativeDesktop : public ::testing::Test
 {
 protected:
@@ -584,6 +615,97 @@ TEST_F(NativeDesktop, TheKmlChooserIsTitledAndOpensInTheFolderOfTheLastFile)
     shot("OpenedFromTheKeptFolder");
     EXPECT_NE(document_row(), empty_row) << "no document opened";
     xdotool("key Escape");
+}
+
+// A pane floated by a double click on its caption is a tool window the window manager keeps above
+// the frame; the print dialog and the file chooser opened while it floats come above it, where
+// the two overlap (the server's stacking order of their frames).
+TEST_F(NativeDesktop, ThePrintDialogAndTheChooserOpenAboveAFloatingPane)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    // The windows the window manager manages (an untitled one too), and a new one among them.
+    auto managed_ids = []
+    {
+        std::vector<std::string> ids;
+        for (const top_window &w : managed_windows())
+            ids.push_back(w.id);
+        return ids;
+    };
+    auto wait_new_window = [&](const std::vector<std::string> &known)
+    {
+        for (int i = 0; i < 50; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            for (const top_window &w : managed_windows())
+                if (w.id != frame.id && std::find(known.begin(), known.end(), w.id) == known.end())
+                    return w;
+        return top_window{};
+    };
+    // The Objects pane's caption, clicked twice (each click held as a hand holds it); the pane
+    // floats in a window of its own on the screen (one the window manager frames, or not).
+    auto mapped_tops = [this]
+    {
+        std::vector<Window> tops;
+        const orva_test::quiet_x_errors quiet(display);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
+            for (unsigned i = 0; i < count; ++i)
+                if (XWindowAttributes a{}; XGetWindowAttributes(display, children[i], &a) != 0 &&
+                                           a.map_state == IsViewable && a.width > 200 && a.height > 200)
+                    tops.push_back(children[i]);
+        if (children != nullptr)
+            XFree(children);
+        return tops;
+    };
+    const std::vector<Window> tops_docked = mapped_tops();
+    xdotool("mousemove --sync " + std::to_string(frame.x + 60) + " " + std::to_string(frame.y + 60) +
+            " mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1");
+    Window pane_window = 0;
+    for (int i = 0; i < 50 && pane_window == 0; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        for (const Window w : mapped_tops())
+            if (std::find(tops_docked.begin(), tops_docked.end(), w) == tops_docked.end())
+                pane_window = w;
+    ASSERT_NE(pane_window, 0u) << "the pane did not float";
+    char pane_id[32];
+    std::snprintf(pane_id, sizeof pane_id, "0x%lx", static_cast<unsigned long>(pane_window));
+    const top_window pane = window_info(pane_id);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("PaneFloating");
+    const std::vector<std::string> with_pane = managed_ids();
+
+    // The dialog is above the floating pane where the two overlap.
+    auto expect_above = [&](const top_window &opened, const std::string &picture)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shot(picture);
+        const top_window dialog = window_info(opened.id), floating = window_info(pane.id);
+        ASSERT_FALSE(floating.id.empty()) << "the floating pane went";
+        const int overlap_x = std::min(dialog.x + dialog.width, floating.x + floating.width) -
+                              std::max(dialog.x, floating.x);
+        const int overlap_y = std::min(dialog.y + dialog.height, floating.y + floating.height) -
+                              std::max(dialog.y, floating.y);
+        ASSERT_TRUE(overlap_x > 50 && overlap_y > 50) << picture << ": the two do not overlap";
+        const auto id = [](const top_window &w) { return static_cast<Window>(std::stoul(w.id, nullptr, 16)); };
+        EXPECT_GT(stacking_place(display, id(dialog)), stacking_place(display, id(floating)))
+            << picture << ": the floating pane covers the dialog";
+        key_to(dialog, "Escape");
+        for (int i = 0; i < 40 && !window_info(dialog.id).id.empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_TRUE(window_info(dialog.id).id.empty()) << picture << ": Escape left the dialog open";
+    };
+    choose_file_item(2); // Print...
+    const top_window print = wait_window(
+        "Print", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(print.id.empty()) << "no print dialog";
+    expect_above(print, "PrintAboveTheFloatingPane");
+
+    choose_file_item(9); // Open KML...
+    const top_window chooser = wait_new_window(with_pane);
+    ASSERT_FALSE(chooser.id.empty()) << "no chooser";
+    EXPECT_EQ(chooser.title, "Open");
+    expect_above(chooser, "ChooserAboveTheFloatingPane");
+    EXPECT_TRUE(running());
 }
 
 // A toolbar button's drop-down is the system's popup menu at the button; the item chosen there
