@@ -538,12 +538,34 @@ TEST_F(NativeDesktop, PrintsOnThePaperChosenInThePrintDialogAndKeepsPrintToFile)
     ASSERT_LT(dialog.x, opened.x - 150) << "the dialog was not moved";
     shot("PrintDialogMoved");
     const wx_test::x_picture moved = screen();
-    int stale = 0, looked = 0;
-    for (int y = opened.y + 20; y < opened.y + opened.height - 20; ++y)
-        for (int x = dialog.x + dialog.width + 5; x < opened.x + opened.width; ++x, ++looked)
-            stale += before.at(x, y) != moved.at(x, y) ? 1 : 0;
-    ASSERT_GT(looked, 10000);
-    EXPECT_LT(stale, looked / 20) << "the view was not drawn again where the dialog was";
+    // The rows of a part of the screen that are not as they were before the dialog opened: more
+    // than a tenth of the row differs (the view's stars twinkle, a pixel here and there).
+    auto stale_rows = [&](int left, int top, int right, int bottom)
+    {
+        std::vector<int> rows;
+        for (int y = top; y < bottom; ++y)
+        {
+            int differing = 0;
+            for (int x = left; x < right; ++x)
+                differing += before.at(x, y) != moved.at(x, y) ? 1 : 0;
+            if (differing * 10 > right - left)
+                rows.push_back(y);
+        }
+        return ::testing::PrintToString(rows);
+    };
+    // Where the dialog was and no longer is, down to the border of its frame below its client;
+    // and the frame below the dialog (the panes' and the view's bottom, the status bar), where
+    // a strip left as the dialog's bottom edge had it would show.
+    const int edge = 8;
+    ASSERT_GT(opened.x + opened.width - (dialog.x + dialog.width), 150);
+    EXPECT_EQ(stale_rows(dialog.x + dialog.width + edge, opened.y, opened.x + opened.width + edge,
+                         opened.y + opened.height + edge),
+              "{}")
+        << "the view was not drawn again where the dialog was";
+    ASSERT_LT(dialog.y + dialog.height + edge, frame.y + frame.height - 20);
+    EXPECT_EQ(stale_rows(frame.x, dialog.y + dialog.height + edge, frame.x + frame.width, frame.y + frame.height),
+              "{}")
+        << "the frame below the dialog was not drawn again";
 
     // A4 upright on "Print to File".
     click(dialog, 83, 86);
