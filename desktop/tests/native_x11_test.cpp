@@ -166,7 +166,8 @@ protected:
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
             "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
             "<item module=\"std\" command=\"latlonJump\"/><item module=\"std\" command=\"addFavorite\"/>"
-            "<item module=\"std\" command=\"editFavorite\"/><item module=\"std\" command=\"kmlLoad\"/></popup>"
+            "<item module=\"std\" command=\"editFavorite\"/><item module=\"std\" command=\"kmlLoad\"/>"
+            "<item module=\"std\" command=\"kmlSaveAs\"/></popup>"
             "<popup caption=\"Favourites\"><item module=\"std\" command=\"addFavorite\"/>"
             "<item module=\"std\" command=\"editFavorite\"/><separator/>"
             "<item module=\"std\" command=\"favoriteItem\"/></popup></menuBar>"
@@ -246,6 +247,25 @@ protected:
             if (w.title == "Rivora" && w.id != frame.id && w.width < 800)
                 return true;
         return false;
+    }
+    // The program's chooser with that title once it is on the screen, made the active window, as
+    // a user waits for it before typing: on a loaded machine it came seconds after the click, and
+    // keys typed before went to the frame.
+    top_window wait_chooser(const std::string &title, int seconds = 30)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            for (const top_window &w : managed_windows())
+                if (w.title == title)
+                {
+                    xdotool("windowactivate --sync " + w.id);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    return w;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
     }
     // What the user reads in the box, copied from it as the system's box allows.
     std::string box_text(const top_window &box)
@@ -590,7 +610,8 @@ TEST_F(NativeDesktop, PrintsOnThePaperChosenInThePrintDialogAndKeepsPrintToFile)
 }
 
 // File > Open KML... is titled as the system titles its choosers, and opens in the folder of the
-// last KML file, which the settings kept from an earlier run (a name typed alone is found there).
+// last KML file, which the settings kept from an earlier run (a name typed alone is found there);
+// File > Save KML As... is titled too.
 TEST_F(NativeDesktop, TheKmlChooserIsTitledAndOpensInTheFolderOfTheLastFile)
 {
     write_settings((root / "data" / "dataset.ini").string());
@@ -636,6 +657,15 @@ TEST_F(NativeDesktop, TheKmlChooserIsTitledAndOpensInTheFolderOfTheLastFile)
     frame = window_info(frame.id);
     shot("OpenedFromTheKeptFolder");
     EXPECT_NE(document_row(), empty_row) << "no document opened";
+
+    // File > Save KML As... of a new document (selected once made) is titled as the system
+    // titles its save choosers.
+    choose_file_item(0); // New KML
+    choose_file_item(10);
+    const top_window save = wait_chooser("Save As");
+    shot("SaveKmlAsChooser");
+    EXPECT_FALSE(save.id.empty()) << "no chooser titled \"Save As\": "
+                                  << (managed_windows().empty() ? "" : managed_windows().back().title);
     xdotool("key Escape");
 }
 
@@ -1171,9 +1201,14 @@ TEST_F(NativeDesktop, ARefusedNameBringsTheChooserBackInItsOwnFolder)
     top_window box = wait_box();
     ASSERT_FALSE(box.id.empty()) << "File > Exit closed without asking";
     key_to(box, "Return"); // Yes: the save chooser asks for a file
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    xdotool("type --delay 30 " + (other / "taken.kmz").string());
+    top_window chooser = wait_chooser("Save As");
+    ASSERT_FALSE(chooser.id.empty()) << "no save chooser";
+    // The path from the folder on show, where the program started: a path through the system's
+    // temporary folder made GTK list that crowded folder for its completion as the keys came,
+    // which on a loaded machine held the chooser for more than the question's 20 s.
+    xdotool("type --delay 30 elsewhere/taken.kmz");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot("TakenTyped");
     xdotool("key Return");
     box = wait_box();
     ASSERT_FALSE(box.id.empty()) << "no question about the file that exists";
@@ -1184,7 +1219,8 @@ TEST_F(NativeDesktop, ARefusedNameBringsTheChooserBackInItsOwnFolder)
         if (w.id == box.id)
             box = w;
     click(box, box.width * 3 / 4, box.height - 20);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    chooser = wait_chooser("Save As");
+    ASSERT_FALSE(chooser.id.empty()) << "the chooser did not come back after No";
     shot("ChooserAgain");
     xdotool("key ctrl+a");
     xdotool("type --delay 30 second.kmz");
