@@ -301,6 +301,78 @@ TEST_F(DesktopNative, AToggleShowsItsCheckMarkOnceChosen)
     key(XK_Escape);
 }
 
+// The rows of text in a picture of a menu: the first and last row of each run of rows that hold
+// a few dark pixels (the entries' labels, greyed ones too), leaving out the rows that are a line
+// across the menu (its separators and border).
+std::vector<std::pair<int, int>> text_rows(const wx_test::x_picture &menu, int width, int height)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < height; ++y)
+    {
+        int dark = 0;
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t c = menu.at(x, y);
+            dark += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 150 ? 1 : 0;
+        }
+        if (dark < 2 || dark * 2 > width)
+            continue;
+        // A descender a row or two below its label belongs to it.
+        if (!runs.empty() && runs.back().second >= y - 3)
+            runs.back().second = y;
+        else
+            runs.emplace_back(y, y);
+    }
+    return runs;
+}
+
+// Tools as the installation lists it, where the update pass drops "Vehicles" as the menu opens
+// (no transport drives any): the popup is as tall as the entries it shows, with no empty row of
+// menu background below the last one, the first time and again.
+TEST_F(DesktopNative, TheToolsMenuIsAsTallAsItsEntries)
+{
+    write_text_file(root / "conf" / "Rivora-menu.xml",
+                    "<configuration><menuBar><popup caption='View' mnemonic='v'>"
+                    "<item module='Std' command='showLatLonLine'/></popup>"
+                    "<popup caption='Tools' mnemonic='t'><item module='Std' command='measureDistance'/>"
+                    "<item module='Std' command='measureArea'/><item module='Std' command='crossSection'/>"
+                    "<separator/><item module='Std' command='latlonJump'/>"
+                    "<item module='Std' command='searchAddress'/><separator/>"
+                    "<item module='Std' command='config'/><separator/>"
+                    "<item module='Std' command='effectSetting'/><item module='Std' command='viewVehicle'/>"
+                    "</popup></menuBar></configuration>");
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    for (const char *picture : {"DesktopNative.ToolsFirst", "DesktopNative.ToolsAgain"})
+    {
+        Window menu = 0;
+        for (int attempt = 0; attempt < 3 && menu == 0; ++attempt)
+        {
+            const std::vector<Window> before = orva_test::shown_popups(display);
+            click(frame.x + 71, frame.y + 12);
+            menu = orva_test::new_popup(display, before, 10000);
+            if (menu == 0)
+                key(XK_Escape);
+        }
+        ASSERT_NE(menu, 0u) << picture << ": no Tools menu";
+        std::this_thread::sleep_for(500ms);
+        screen(picture);
+        XWindowAttributes a{};
+        ASSERT_NE(XGetWindowAttributes(display, menu, &a), 0);
+        const std::vector<std::pair<int, int>> rows =
+            text_rows(wx_test::read_window(display, menu, a.width, a.height), a.width, a.height);
+        // Seven entries: the three measures, the jump and the search, the settings, the effects.
+        ASSERT_EQ(rows.size(), 7u) << picture << ": " << ::testing::PrintToString(rows);
+        const int pitch = rows[1].first - rows[0].first;
+        const int below_last = a.height - 1 - rows.back().second;
+        const int above_first = rows.front().first;
+        EXPECT_LT(below_last, above_first + pitch / 2)
+            << picture << ": " << below_last << " rows of background below the last entry in a menu "
+            << a.height << " high, its entries " << pitch << " apart";
+        key(XK_Escape);
+        std::this_thread::sleep_for(500ms);
+    }
+}
+
 TEST_F(DesktopNative, ALineStylePanelClosesOnEscapeAndOnAClickOutside)
 {
     ASSERT_NO_FATAL_FAILURE(start_program());

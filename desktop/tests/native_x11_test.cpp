@@ -104,6 +104,37 @@ std::vector<top_window> managed_windows()
     return found;
 }
 
+// Where a client window is in the server's stacking order: the place among the root's children
+// of the window the window manager framed it in (bottom 0), or -1.
+int stacking_place(Display *display, Window client)
+{
+    const orva_test::quiet_x_errors quiet(display);
+    const Window root_window = DefaultRootWindow(display);
+    Window top = client;
+    for (;;)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, top, &root, &parent, &children, &count) == 0)
+            return -1;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root_window || parent == 0)
+            break;
+        top = parent;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int place = -1;
+    if (XQueryTree(display, root_window, &root, &parent, &children, &count) != 0)
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == top)
+                place = static_cast<int>(i);
+    if (children != nullptr)
+        XFree(children);
+    return place;
+}
+
 class NativeDesktop : public ::testing::Test
 {
 protected:
@@ -135,7 +166,8 @@ protected:
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
             "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
             "<item module=\"std\" command=\"latlonJump\"/><item module=\"std\" command=\"addFavorite\"/>"
-            "<item module=\"std\" command=\"editFavorite\"/><item module=\"std\" command=\"kmlLoad\"/></popup>"
+            "<item module=\"std\" command=\"editFavorite\"/><item module=\"std\" command=\"kmlLoad\"/>"
+            "<item module=\"std\" command=\"kmlSaveAs\"/></popup>"
             "<popup caption=\"Favourites\"><item module=\"std\" command=\"addFavorite\"/>"
             "<item module=\"std\" command=\"editFavorite\"/><separator/>"
             "<item module=\"std\" command=\"favoriteItem\"/></popup></menuBar>"
@@ -215,6 +247,25 @@ protected:
             if (w.title == "Rivora" && w.id != frame.id && w.width < 800)
                 return true;
         return false;
+    }
+    // The program's chooser with that title once it is on the screen, made the active window, as
+    // a user waits for it before typing: on a loaded machine it came seconds after the click, and
+    // keys typed before went to the frame.
+    top_window wait_chooser(const std::string &title, int seconds = 30)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            for (const top_window &w : managed_windows())
+                if (w.title == title)
+                {
+                    xdotool("windowactivate --sync " + w.id);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    return w;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
     }
     // What the user reads in the box, copied from it as the system's box allows.
     std::string box_text(const top_window &box)
@@ -507,12 +558,34 @@ TEST_F(NativeDesktop, PrintsOnThePaperChosenInThePrintDialogAndKeepsPrintToFile)
     ASSERT_LT(dialog.x, opened.x - 150) << "the dialog was not moved";
     shot("PrintDialogMoved");
     const wx_test::x_picture moved = screen();
-    int stale = 0, looked = 0;
-    for (int y = opened.y + 20; y < opened.y + opened.height - 20; ++y)
-        for (int x = dialog.x + dialog.width + 5; x < opened.x + opened.width; ++x, ++looked)
-            stale += before.at(x, y) != moved.at(x, y) ? 1 : 0;
-    ASSERT_GT(looked, 10000);
-    EXPECT_LT(stale, looked / 20) << "the view was not drawn again where the dialog was";
+    // The rows of a part of the screen that are not as they were before the dialog opened: more
+    // than a tenth of the row differs (the view's stars twinkle, a pixel here and there).
+    auto stale_rows = [&](int left, int top, int right, int bottom)
+    {
+        std::vector<int> rows;
+        for (int y = top; y < bottom; ++y)
+        {
+            int differing = 0;
+            for (int x = left; x < right; ++x)
+                differing += before.at(x, y) != moved.at(x, y) ? 1 : 0;
+            if (differing * 10 > right - left)
+                rows.push_back(y);
+        }
+        return ::testing::PrintToString(rows);
+    };
+    // Where the dialog was and no longer is, down to the border of its frame below its client;
+    // and the frame below the dialog (the panes' and the view's bottom, the status bar), where
+    // a strip left as the dialog's bottom edge had it would show.
+    const int edge = 8;
+    ASSERT_GT(opened.x + opened.width - (dialog.x + dialog.width), 150);
+    EXPECT_EQ(stale_rows(dialog.x + dialog.width + edge, opened.y, opened.x + opened.width + edge,
+                         opened.y + opened.height + edge),
+              "{}")
+        << "the view was not drawn again where the dialog was";
+    ASSERT_LT(dialog.y + dialog.height + edge, frame.y + frame.height - 20);
+    EXPECT_EQ(stale_rows(frame.x, dialog.y + dialog.height + edge, frame.x + frame.width, frame.y + frame.height),
+              "{}")
+        << "the frame below the dialog was not drawn again";
 
     // A4 upright on "Print to File".
     click(dialog, 83, 86);
@@ -537,7 +610,8 @@ TEST_F(NativeDesktop, PrintsOnThePaperChosenInThePrintDialogAndKeepsPrintToFile)
 }
 
 // File > Open KML... is titled as the system titles its choosers, and opens in the folder of the
-// last KML file, which the settings kept from an earlier run (a name typed alone is found there).
+// last KML file, which the settings kept from an earlier run (a name typed alone is found there);
+// File > Save KML As... is titled too.
 TEST_F(NativeDesktop, TheKmlChooserIsTitledAndOpensInTheFolderOfTheLastFile)
 {
     write_settings((root / "data" / "dataset.ini").string());
@@ -583,7 +657,107 @@ TEST_F(NativeDesktop, TheKmlChooserIsTitledAndOpensInTheFolderOfTheLastFile)
     frame = window_info(frame.id);
     shot("OpenedFromTheKeptFolder");
     EXPECT_NE(document_row(), empty_row) << "no document opened";
+
+    // File > Save KML As... of a new document (selected once made) is titled as the system
+    // titles its save choosers.
+    choose_file_item(0); // New KML
+    choose_file_item(10);
+    const top_window save = wait_chooser("Save As");
+    shot("SaveKmlAsChooser");
+    EXPECT_FALSE(save.id.empty()) << "no chooser titled \"Save As\": "
+                                  << (managed_windows().empty() ? "" : managed_windows().back().title);
     xdotool("key Escape");
+}
+
+// A pane floated by a double click on its caption is a tool window the window manager keeps above
+// the frame; the print dialog and the file chooser opened while it floats come above it, where
+// the two overlap (the server's stacking order of their frames).
+TEST_F(NativeDesktop, ThePrintDialogAndTheChooserOpenAboveAFloatingPane)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    // The windows the window manager manages (an untitled one too), and a new one among them.
+    auto managed_ids = []
+    {
+        std::vector<std::string> ids;
+        for (const top_window &w : managed_windows())
+            ids.push_back(w.id);
+        return ids;
+    };
+    auto wait_new_window = [&](const std::vector<std::string> &known)
+    {
+        for (int i = 0; i < 50; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            for (const top_window &w : managed_windows())
+                if (w.id != frame.id && std::find(known.begin(), known.end(), w.id) == known.end())
+                    return w;
+        return top_window{};
+    };
+    // The Objects pane's caption, clicked twice (each click held as a hand holds it); the pane
+    // floats in a window of its own on the screen (one the window manager frames, or not).
+    auto mapped_tops = [this]
+    {
+        std::vector<Window> tops;
+        const orva_test::quiet_x_errors quiet(display);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
+            for (unsigned i = 0; i < count; ++i)
+                if (XWindowAttributes a{}; XGetWindowAttributes(display, children[i], &a) != 0 &&
+                                           a.map_state == IsViewable && a.width > 200 && a.height > 200)
+                    tops.push_back(children[i]);
+        if (children != nullptr)
+            XFree(children);
+        return tops;
+    };
+    const std::vector<Window> tops_docked = mapped_tops();
+    xdotool("mousemove --sync " + std::to_string(frame.x + 60) + " " + std::to_string(frame.y + 60) +
+            " mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1");
+    Window pane_window = 0;
+    for (int i = 0; i < 50 && pane_window == 0; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        for (const Window w : mapped_tops())
+            if (std::find(tops_docked.begin(), tops_docked.end(), w) == tops_docked.end())
+                pane_window = w;
+    ASSERT_NE(pane_window, 0u) << "the pane did not float";
+    char pane_id[32];
+    std::snprintf(pane_id, sizeof pane_id, "0x%lx", static_cast<unsigned long>(pane_window));
+    const top_window pane = window_info(pane_id);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("PaneFloating");
+    const std::vector<std::string> with_pane = managed_ids();
+
+    // The dialog is above the floating pane where the two overlap.
+    auto expect_above = [&](const top_window &opened, const std::string &picture)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shot(picture);
+        const top_window dialog = window_info(opened.id), floating = window_info(pane.id);
+        ASSERT_FALSE(floating.id.empty()) << "the floating pane went";
+        const int overlap_x = std::min(dialog.x + dialog.width, floating.x + floating.width) -
+                              std::max(dialog.x, floating.x);
+        const int overlap_y = std::min(dialog.y + dialog.height, floating.y + floating.height) -
+                              std::max(dialog.y, floating.y);
+        ASSERT_TRUE(overlap_x > 50 && overlap_y > 50) << picture << ": the two do not overlap";
+        const auto id = [](const top_window &w) { return static_cast<Window>(std::stoul(w.id, nullptr, 16)); };
+        EXPECT_GT(stacking_place(display, id(dialog)), stacking_place(display, id(floating)))
+            << picture << ": the floating pane covers the dialog";
+        key_to(dialog, "Escape");
+        for (int i = 0; i < 40 && !window_info(dialog.id).id.empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_TRUE(window_info(dialog.id).id.empty()) << picture << ": Escape left the dialog open";
+    };
+    choose_file_item(2); // Print...
+    const top_window print = wait_window(
+        "Print", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(print.id.empty()) << "no print dialog";
+    expect_above(print, "PrintAboveTheFloatingPane");
+
+    choose_file_item(9); // Open KML...
+    const top_window chooser = wait_new_window(with_pane);
+    ASSERT_FALSE(chooser.id.empty()) << "no chooser";
+    EXPECT_EQ(chooser.title, "Open");
+    expect_above(chooser, "ChooserAboveTheFloatingPane");
+    EXPECT_TRUE(running());
 }
 
 // A toolbar button's drop-down is the system's popup menu at the button; the item chosen there
@@ -1027,9 +1201,14 @@ TEST_F(NativeDesktop, ARefusedNameBringsTheChooserBackInItsOwnFolder)
     top_window box = wait_box();
     ASSERT_FALSE(box.id.empty()) << "File > Exit closed without asking";
     key_to(box, "Return"); // Yes: the save chooser asks for a file
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    xdotool("type --delay 30 " + (other / "taken.kmz").string());
+    top_window chooser = wait_chooser("Save As");
+    ASSERT_FALSE(chooser.id.empty()) << "no save chooser";
+    // The path from the folder on show, where the program started: a path through the system's
+    // temporary folder made GTK list that crowded folder for its completion as the keys came,
+    // which on a loaded machine held the chooser for more than the question's 20 s.
+    xdotool("type --delay 30 elsewhere/taken.kmz");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot("TakenTyped");
     xdotool("key Return");
     box = wait_box();
     ASSERT_FALSE(box.id.empty()) << "no question about the file that exists";
@@ -1040,7 +1219,8 @@ TEST_F(NativeDesktop, ARefusedNameBringsTheChooserBackInItsOwnFolder)
         if (w.id == box.id)
             box = w;
     click(box, box.width * 3 / 4, box.height - 20);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    chooser = wait_chooser("Save As");
+    ASSERT_FALSE(chooser.id.empty()) << "the chooser did not come back after No";
     shot("ChooserAgain");
     xdotool("key ctrl+a");
     xdotool("type --delay 30 second.kmz");
