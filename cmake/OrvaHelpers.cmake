@@ -166,6 +166,9 @@ function(orva_add_test name)
     list(APPEND properties RESOURCE_GROUPS "wm_displays:1")
   endif()
   if("x11" IN_LIST ARG_LABELS)
+    # The screen tests' own library (tests/support): start the program, find its windows, click
+    # and type, read and photograph the screen.
+    target_link_libraries(${name} PRIVATE orva_x11_test_support)
     if(NOT ARG_COST)
       set(ARG_COST 10)
     endif()

@@ -4,7 +4,7 @@
 // takes a screenshot, talks to it over the command socket and reads the test module's log.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
+#include <desktop_test.h>
 
 #include <unistd.h>
 
@@ -28,20 +28,16 @@ using orva_test::write_text_file;
 
 using orva_test::command_output;
 
-class DesktopProcess : public ::testing::Test
+class DesktopProcess : public orva_test::desktop_test
 {
 protected:
-    orva_test::private_installation installation{fs::temp_directory_path() /
-                                                 ("rivora_e2e_" + std::to_string(::getpid()))};
-    const fs::path &root = installation.root();
-    orva_test::desktop_process desktop{installation};
-    Display *display = nullptr;
+    DesktopProcess() : desktop_test("e2e") {}
 
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display answers";
+        desktop_test::SetUp();
+        if (IsSkipped())
+            return;
         fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
         installation.add_built("e2e64.plg", "e2e64.plg");
         installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml"});
@@ -50,16 +46,7 @@ protected:
                  "<configuration><menuBar><popup id=\"e2eMenu\" module=\"e2e\"><item module=\"e2e\" "
                  "command=\"e2eAbout\"/></popup></menuBar></configuration>");
         write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
-        // The globe's definition of the staged data folder, which the map view needs to draw.
-        write_text_file(root / "data" / "dataset.ini",
-                 "[dataset]\n" + orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def\n[layers]\n");
-        write_text_file(root / "data" / "ORVA.db", "");
-    }
-    void TearDown() override
-    {
-        desktop.kill();
-        if (display != nullptr)
-            XCloseDisplay(display);
+        write_staged_dataset();
     }
 
     void write_settings(const std::string &settings, const std::string &dataset = "",

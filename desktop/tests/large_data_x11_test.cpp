@@ -7,7 +7,7 @@
 // when no display answers.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
+#include <desktop_test.h>
 #include <elevation_legend.h>
 
 #include <X11/extensions/XTest.h>
@@ -27,7 +27,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-using orva_test::command_output;
 using namespace std::chrono_literals;
 using clock_type = std::chrono::steady_clock;
 
@@ -36,34 +35,8 @@ double ms_since(clock_type::time_point start)
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
 }
 
-// A window of the program by its title: its X id and the absolute place of its client area.
-struct titled_window
-{
-    Window id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The program's windows of the title, in xwininfo's order (topmost first).
-std::vector<titled_window> windows_titled(const std::string &title)
-{
-    std::vector<titled_window> found;
-    std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
-    for (std::string line; std::getline(tree, line);)
-    {
-        if (line.find("\"" + title + "\": (\"orva\"") == std::string::npos)
-            continue;
-        titled_window w;
-        unsigned long id = 0;
-        const size_t size_at = line.find(")  ");
-        if (std::sscanf(line.c_str(), " 0x%lx", &id) != 1 || size_at == std::string::npos ||
-            std::sscanf(line.c_str() + size_at + 3, "%dx%d", &w.width, &w.height) != 2 ||
-            std::sscanf(line.c_str() + line.rfind(" +"), " +%d+%d", &w.x, &w.y) != 2)
-            continue;
-        w.id = id;
-        found.push_back(w);
-    }
-    return found;
-}
+using orva_test::titled_window;
+using orva_test::windows_titled;
 
 // A KML document of placemarks on a grid, as a GIS exports them.
 void write_marks(const fs::path &file, int count)
@@ -112,33 +85,18 @@ bool tree_shows_marks(const wx_test::x_picture &shot, const titled_window &frame
     return blue > 20;
 }
 
-class DesktopLargeData : public ::testing::Test
+class DesktopLargeData : public orva_test::desktop_test
 {
 protected:
-    orva_test::private_installation installation{fs::temp_directory_path() /
-                                                 ("rivora_large_" + std::to_string(::getpid()))};
-    const fs::path &root = installation.root();
-    orva_test::desktop_process desktop{installation};
-    Display *display = nullptr;
+    DesktopLargeData() : desktop_test("large", true) {}
     titled_window frame;
 
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display answers";
-        if (command_output("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps)";
+        desktop_test::SetUp();
         // The staged tree as a whole with its shipped configuration.
-        const fs::path stage = orva_test::build_path("ORVA_STAGE_DIR");
-        for (const char *folder : {"bin", "conf", "lang", "data", "samples"})
-            fs::copy(stage / folder, root / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    void TearDown() override
-    {
-        desktop.kill();
-        if (display != nullptr)
-            XCloseDisplay(display);
+        if (!IsSkipped())
+            copy_staged();
     }
     void start_program()
     {
@@ -155,73 +113,31 @@ protected:
     }
 
     // As a hand does it: the pointer comes to rest, the button is held a moment.
-    void click(int x, int y)
-    {
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XFlush(display);
-        std::this_thread::sleep_for(150ms);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XFlush(display);
-        std::this_thread::sleep_for(150ms);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XFlush(display);
-    }
+    void click(int x, int y) { hand.click(x, y); }
     void key(KeySym symbol, KeySym modifier = 0)
     {
         if (modifier != 0)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), True, CurrentTime);
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), False, CurrentTime);
-        if (modifier != 0)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), False, CurrentTime);
-        XFlush(display);
+            hand.key(symbol, {modifier});
+        else
+            hand.key(symbol);
         std::this_thread::sleep_for(300ms);
     }
-    void wheel_down(int x, int y, int notches)
-    {
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XFlush(display);
-        std::this_thread::sleep_for(150ms);
-        for (int i = 0; i < notches; ++i)
-        {
-            XTestFakeButtonEvent(display, 5, True, CurrentTime);
-            XTestFakeButtonEvent(display, 5, False, CurrentTime);
-        }
-        XFlush(display);
-    }
+    void wheel_down(int x, int y, int notches) { hand.wheel(x, y, notches); }
     wx_test::x_picture screen(const std::string &name)
     {
-        const int width = DisplayWidth(display, DefaultScreen(display));
-        const int height = DisplayHeight(display, DefaultScreen(display));
-        const wx_test::x_picture shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+        const wx_test::x_picture shot = desktop_test::screen();
         EXPECT_TRUE(wx_test::write_png(shot, name));
         return shot;
     }
     // A popup (a menu) that came since `before`, looked for every few milliseconds.
     Window popup_after(const std::vector<Window> &before, int ms)
     {
-        const auto until = clock_type::now() + std::chrono::milliseconds(ms);
-        do
-        {
-            for (const Window w : orva_test::shown_popups(display))
-                if (std::find(before.begin(), before.end(), w) == before.end())
-                    return w;
-            std::this_thread::sleep_for(2ms);
-        } while (clock_type::now() < until);
-        return 0;
+        return orva_test::popup_after(display, before, ms, 2);
     }
     // A window of the title other than the frame, waited for.
     titled_window other_window(const std::string &title, int seconds)
     {
-        const auto until = clock_type::now() + std::chrono::seconds(seconds);
-        do
-        {
-            for (const titled_window &w : windows_titled(title))
-                if (w.id != frame.id && orva_test::viewable(display, w.id))
-                    return w;
-            std::this_thread::sleep_for(100ms);
-        } while (clock_type::now() < until);
-        return {};
+        return orva_test::wait_for_window(display, title, seconds, frame.id);
     }
     XWindowAttributes placed(Window w)
     {
@@ -229,45 +145,16 @@ protected:
         XGetWindowAttributes(display, w, &a);
         return a;
     }
-    // The processor time the program used, in clock ticks.
-    long used_ticks()
-    {
-        const std::string stat = orva_test::read_text_file("/proc/" + std::to_string(desktop.pid()) + "/stat");
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        long ticks = 0;
-        for (int i = 1; i <= 13 && fields >> field; ++i)
-            if (i == 12 || i == 13)
-                ticks += std::stol(field);
-        return ticks;
-    }
     // The share of a processor the program uses while nothing happens for the time.
-    double idle_share(std::chrono::seconds time)
-    {
-        const long before = used_ticks();
-        const auto start = clock_type::now();
-        std::this_thread::sleep_for(time);
-        const double seconds = ms_since(start) / 1000.0;
-        return double(used_ticks() - before) / double(::sysconf(_SC_CLK_TCK)) / seconds;
-    }
+    double idle_share(std::chrono::seconds time) { return orva_test::idle_share(desktop.pid(), time); }
     // Waits until the program has used under 5 % of a processor for three seconds in a row (the
     // work it was given is done); false when that does not happen within the time.
-    bool settled(int seconds)
-    {
-        const auto until = clock_type::now() + std::chrono::seconds(seconds);
-        for (int quiet = 0; clock_type::now() < until;)
-        {
-            quiet = idle_share(1s) < 0.05 ? quiet + 1 : 0;
-            if (quiet == 3)
-                return true;
-        }
-        return false;
-    }
+    bool settled(int seconds) { return orva_test::wait_until_idle(desktop.pid(), seconds); }
     // A file chosen in the open chooser that is on the screen: its path typed into the location.
     void choose_file(const fs::path &file)
     {
         key(XK_l, XK_Control_L);
-        command_output("xdotool type --delay 2 '" + file.string() + "'");
+        hand.type(file.string());
         std::this_thread::sleep_for(300ms);
         key(XK_Return);
     }
@@ -306,16 +193,12 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
 
     // The File menu opens at once.
     std::vector<Window> before = orva_test::shown_popups(display);
-    XTestFakeMotionEvent(display, -1, frame.x + 18, frame.y + 12, CurrentTime);
-    XFlush(display);
-    std::this_thread::sleep_for(150ms);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
+    hand.move(frame.x + 18, frame.y + 12);
+    hand.button_down();
     const auto pressed = clock_type::now();
     const Window menu = popup_after(before, 5000);
     const double opened_ms = ms_since(pressed);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    hand.button_up();
     ASSERT_NE(menu, 0u);
     std::this_thread::sleep_for(300ms);
     screen("DesktopLargeData.FileMenu");
@@ -398,7 +281,7 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     click(settings.x + 448, settings.y + 241);
     std::this_thread::sleep_for(2s);
     key(XK_l, XK_Control_L);
-    command_output("xdotool type --delay 2 '" + legend.string() + "'");
+    hand.type(legend.string());
     std::this_thread::sleep_for(300ms);
     const int list_x = settings.x + 32, list_y = settings.y + 200, list_w = 340, list_h = 290;
     const wx_test::x_picture default_rows = wx_test::read_screen(display, list_x, list_y, list_w, list_h);

@@ -11,7 +11,7 @@
 // right and the status bar along the screen's bottom.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
+#include <desktop_test.h>
 
 #include <unistd.h>
 
@@ -41,15 +41,10 @@ struct area
     int x, y, width, height;
 };
 
-class DesktopLive : public ::testing::Test
+class DesktopLive : public orva_test::desktop_test
 {
 protected:
-    orva_test::private_installation installation{fs::temp_directory_path() /
-                                                 ("rivora_live_" + std::to_string(::getpid()))};
-    const fs::path &root = installation.root();
-    orva_test::desktop_process desktop{installation};
-    Display *display = nullptr;
-    int screen_width = 0, screen_height = 0;
+    DesktopLive() : desktop_test("live", true) {}
 
     // The menu bar's row and its popups' places, the first toolbar's row and its Measure distance
     // button, the Tools menu's rows.
@@ -59,23 +54,9 @@ protected:
 
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display answers";
-        if (command_output("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps)";
-        screen_width = DisplayWidth(display, DefaultScreen(display));
-        screen_height = DisplayHeight(display, DefaultScreen(display));
-        const fs::path stage = orva_test::build_path("ORVA_STAGE_DIR");
-        for (const char *folder : {"bin", "conf", "lang", "data", "samples"})
-            fs::copy(stage / folder, root / folder,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    void TearDown() override
-    {
-        desktop.kill();
-        if (display != nullptr)
-            XCloseDisplay(display);
+        desktop_test::SetUp();
+        if (!IsSkipped())
+            copy_staged();
     }
 
     // The program in the language given (the installation's setting), its window up and its
@@ -101,16 +82,14 @@ protected:
     void xdotool(const std::string &arguments) const { command_output("xdotool " + arguments + " 2>/dev/null"); }
     void move(int x, int y) const
     {
-        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
-        pause_ms(300);
+        hand.move(x, y);
+        pause_ms(150);
     }
     // A click held about 150 ms, as a user's is.
     void click(int x, int y) const
     {
         move(x, y);
-        xdotool("mousedown 1");
-        pause_ms(150);
-        xdotool("mouseup 1");
+        hand.press_button();
         pause_ms(700);
     }
     void key(const std::string &name) const
@@ -119,11 +98,7 @@ protected:
         pause_ms(700);
     }
 
-    wx_test::x_picture screen() const
-    {
-        return wx_test::read_window(display, DefaultRootWindow(display), screen_width, screen_height);
-    }
-    void screenshot(const std::string &name) const { wx_test::write_png(screen(), "DesktopLive." + name); }
+    void screenshot(const std::string &name) const { desktop_test::screenshot("DesktopLive." + name); }
 
     // The pixels of the screen's area, in rows.
     std::vector<uint32_t> pixels_of(const area &a) const
@@ -170,14 +145,7 @@ protected:
     // Waits up to the time for the condition, looking again every 250 ms.
     template <class Condition> static bool wait_for(Condition condition, int ms = 10000)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            pause_ms(250);
-        }
-        return true;
+        return orva_test::wait_for(condition, ms);
     }
 
     // The popup that the action opens: one not on the screen before it; 0 when none shows.

@@ -9,7 +9,7 @@
 // (found with xwininfo) gives the first row, and every row and separator has the theme's height.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
+#include <desktop_test.h>
 
 #include <unistd.h>
 
@@ -283,54 +283,35 @@ void pause(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-class DesktopMenus : public ::testing::Test
+class DesktopMenus : public orva_test::desktop_test
 {
 protected:
-    orva_test::private_installation installation{fs::temp_directory_path() /
-                                                 ("rivora_menus_" + std::to_string(::getpid()))};
-    const fs::path &root = installation.root();
-    orva_test::desktop_process desktop{installation};
-    Display *display = nullptr;
+    DesktopMenus() : desktop_test("menus", true) {}
     // The theme's menu rows: the first row's middle below the menu window's top, the row height,
     // the height a separator adds, and a point of the row's text to the right of the window's left.
     static constexpr int kFirstRow = 13, kRow = 25, kSeparator = 1, kText = 60;
 
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display answers";
-        if (command_output("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps)";
+        desktop_test::SetUp();
         // The staged tree as a whole, moved: programs, configuration, texts, data and samples.
-        const fs::path stage = orva_test::build_path("ORVA_STAGE_DIR");
-        for (const char *folder : {"bin", "conf", "lang", "data", "samples"})
-            fs::copy(stage / folder, root / folder,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    void TearDown() override
-    {
-        desktop.kill();
-        if (display != nullptr)
-            XCloseDisplay(display);
+        if (!IsSkipped())
+            copy_staged();
     }
 
     void xdotool(const std::string &arguments) const
     {
         command_output("xdotool " + arguments + " 2>/dev/null");
     }
+    // The pointer comes to rest, then a quick click: held 150 ms, a click on the greyed Tools >
+    // Vehicles closed its menu, where this test's entries are checked with the quick one.
     void click(int x, int y) const
     {
-        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        orva_test::x11_hand quick = hand;
+        quick.hold = std::chrono::milliseconds(0);
+        quick.click(x, y);
     }
     void key(const std::string &name) const { xdotool("key " + name); }
-
-    void screenshot(const std::string &name) const
-    {
-        const int width = DisplayWidth(display, DefaultScreen(display));
-        const int height = DisplayHeight(display, DefaultScreen(display));
-        wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height), name);
-    }
 
     // The window that appeared since the ids were taken (the newest, a menu's, has no name);
     // nothing within the time gives an empty id.

@@ -9,7 +9,7 @@
 // plug-in and a small menu bar; the menu geometry below is that of this menu bar.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
+#include <desktop_test.h>
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -85,29 +85,21 @@ std::vector<std::string> program_windows()
     return ids;
 }
 
-class DesktopNative : public ::testing::Test
+class DesktopNative : public orva_test::desktop_test
 {
 protected:
-    orva_test::private_installation installation{fs::temp_directory_path() /
-                                                 ("rivora_native_" + std::to_string(::getpid()))};
-    const fs::path &root = installation.root();
-    orva_test::desktop_process desktop{installation};
-    Display *display = nullptr;
+    DesktopNative() : desktop_test("native") {}
     placed_window frame;
 
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display answers";
-        int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
+        desktop_test::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(hand.has_xtest());
         // The staged programs, plug-in and texts as they are installed.
         const fs::path stage = orva_test::build_path("ORVA_STAGE_DIR");
-        fs::copy(stage / "bin", root / "bin",
-                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        fs::copy(stage / "lang", root / "lang",
-                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        copy_staged({"bin", "lang"});
         write_text_file(root / "conf" / "global.res.xml", read_text_file(stage / "conf" / "global.res.xml"));
         write_text_file(
             root / "conf" / "Rivora-menu.xml",
@@ -136,38 +128,19 @@ protected:
         frame = find_window("Rivora");
         ASSERT_TRUE(frame.found);
     }
-    void TearDown() override
-    {
-        desktop.kill();
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-
     void click(int x, int y, unsigned button = 1)
     {
-        // As a hand does it: the pointer comes to rest, then the button goes down and up.
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XFlush(display);
-        std::this_thread::sleep_for(150ms);
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XFlush(display);
-        std::this_thread::sleep_for(60ms);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
-        XFlush(display);
+        hand.click(x, y, button);
         std::this_thread::sleep_for(600ms);
     }
     void key(KeySym symbol)
     {
-        const KeyCode code = XKeysymToKeycode(display, symbol);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XFlush(display);
+        hand.key(symbol);
         std::this_thread::sleep_for(600ms);
     }
     wx_test::x_picture screen(const std::string &name)
     {
-        const wx_test::x_picture shot =
-            wx_test::read_window(display, DefaultRootWindow(display), kScreenWidth, kScreenHeight);
+        const wx_test::x_picture shot = desktop_test::screen();
         EXPECT_TRUE(wx_test::write_png(shot, name));
         return shot;
     }
@@ -179,13 +152,8 @@ protected:
     // before it showed went to the view); the title is clicked again if no menu came.
     void choose_first_tools_item()
     {
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            const std::vector<Window> before = orva_test::shown_popups(display);
-            click(frame.x + 71, frame.y + 12);
-            if (orva_test::new_popup(display, before, 10000) != 0)
-                break;
-        }
+        orva_test::click_for_popup(hand, frame.x + 71, frame.y + 12);
+        std::this_thread::sleep_for(600ms);
         click(frame.x + 100, frame.y + 37);
     }
     // Tools > Settings...: the settings dialog, waited for.
@@ -657,12 +625,10 @@ TEST_F(DesktopNative, APropertyGridShowsACutOffTextInFullOnHover)
         std::this_thread::sleep_for(100ms);
     };
     move(335, 170);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
+    hand.button_down();
     for (int x = 330; x >= 270; x -= 10)
         move(x, 170);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    hand.button_up();
     std::this_thread::sleep_for(500ms);
     // As a hand moves it: many small steps.
     auto glide = [&](int x0, int y0, int x1, int y1)

@@ -7,7 +7,7 @@
 // a File menu (New KML, New folder, Print..., Exit) and a toolbar whose view button has a drop-down.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
+#include <desktop_test.h>
 
 #include <unistd.h>
 
@@ -135,22 +135,18 @@ int stacking_place(Display *display, Window client)
     return place;
 }
 
-class NativeDesktop : public ::testing::Test
+class NativeDesktop : public orva_test::desktop_test
 {
 protected:
-    orva_test::private_installation installation{fs::temp_directory_path() /
-                                                 ("rivora_native_" + std::to_string(::getpid()))};
-    const fs::path &root = installation.root();
-    orva_test::desktop_process desktop{installation};
-    Display *display = nullptr;
+    NativeDesktop() : desktop_test("native") {}
     fs::path previous_folder = fs::current_path();
     top_window frame;
 
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display answers";
+        desktop_test::SetUp();
+        if (IsSkipped())
+            return;
         if (command_output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") ==
             std::string::npos)
             GTEST_SKIP() << "no window manager runs on the display";
@@ -177,17 +173,13 @@ protected:
             "</toolBar></toolBars>"
             "<popupMenus><popup id=\"viewDrop\"><item module=\"std\" command=\"showCompass\"/>"
             "<item module=\"std\" command=\"showLatLonLine\"/></popup></popupMenus></configuration>");
-        write_text_file(root / "data" / "dataset.ini", "[dataset]\n" +
-                                                           orva_test::build_path("ORVA_STAGE_DIR") +
-                                                           "/data/world.def\n[layers]\n");
-        write_text_file(root / "data" / "ORVA.db", "");
+        write_staged_dataset();
     }
     void TearDown() override
     {
         desktop.kill();
         fs::current_path(previous_folder);
-        if (display != nullptr)
-            XCloseDisplay(display);
+        desktop_test::TearDown();
     }
 
     void write_settings(const std::string &dataset)
@@ -284,9 +276,7 @@ protected:
     // a popup opened by the press then takes the release as the end of that click.
     void click(const top_window &w, int x, int y, int button = 1)
     {
-        const std::string b = std::to_string(button);
-        xdotool("mousemove --sync " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) + " mousedown " + b +
-                " sleep 0.15 mouseup " + b);
+        hand.click(w.x + x, w.y + y, static_cast<unsigned>(button));
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
     // A popup menu of the program's that opened after `before` was listed (the window titles the
@@ -315,20 +305,9 @@ protected:
     // if no menu came.
     void choose_file_item(int index)
     {
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            const std::vector<Window> before = orva_test::shown_popups(display);
-            click(frame, 21, 12);
-            if (orva_test::new_popup(display, before, 10000) != 0)
-                break;
-        }
+        orva_test::click_for_popup(hand, frame.x + 21, frame.y + 12);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
         click(frame, 49, 37 + 25 * index + (index >= 3 ? 1 : 0));
-    }
-    wx_test::x_picture screen()
-    {
-        return wx_test::read_window(display, DefaultRootWindow(display),
-                                    DisplayWidth(display, DefaultScreen(display)),
-                                    DisplayHeight(display, DefaultScreen(display)));
     }
     void shot(const std::string &name) { EXPECT_TRUE(wx_test::write_png(screen(), "NativeDesktop." + name)); }
     // What was on the display when a try saw no popup, for the failure message: the buttons held,

@@ -7,7 +7,7 @@
 // box on a toolbar raises the valley's relief.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
+#include <desktop_test.h>
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -37,20 +37,16 @@ void pause_ms(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-class SampleTools : public ::testing::Test
+class SampleTools : public orva_test::desktop_test
 {
 protected:
-    orva_test::private_installation installation{fs::temp_directory_path() /
-                                                 ("rivora_sample_tools_" + std::to_string(::getpid()))};
-    const fs::path &root = installation.root();
-    orva_test::desktop_process desktop{installation};
-    Display *display = nullptr;
+    SampleTools() : desktop_test("sample_tools") {}
 
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display answers";
+        desktop_test::SetUp();
+        if (IsSkipped())
+            return;
         // The windows looked at come and go (a closed dialog, a menu's popup): a window gone
         // between the look and the question is no error of the test.
         XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
@@ -82,13 +78,6 @@ protected:
                         "<configuration><menuBar><popup id=\"sampleTools\" caption=\"Tools\">" + items +
                             "</popup></menuBar>" + toolbars + "</configuration>");
     }
-    void TearDown() override
-    {
-        desktop.kill();
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-
     // The window of the title, with its place on the screen and its size; false when none shows.
     bool find_window(const std::string &title, int seconds, Window &window, int &x, int &y, int &width,
                      int &height)
@@ -110,21 +99,15 @@ protected:
 
     void click(int x, int y)
     {
-        XTestFakeMotionEvent(display, -1, x, y, 0);
-        XFlush(display);
-        pause_ms(300);
-        XTestFakeButtonEvent(display, 1, True, 0);
-        XTestFakeButtonEvent(display, 1, False, 0);
-        XFlush(display);
+        hand.move(x, y);
+        pause_ms(150);
+        hand.press_button();
         pause_ms(700);
     }
 
     void key(KeySym symbol)
     {
-        const KeyCode code = XKeysymToKeycode(display, symbol);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XFlush(display);
+        hand.key(symbol);
         pause_ms(700);
     }
 
@@ -179,14 +162,7 @@ protected:
     // Waits up to the time for the condition, looking again every 250 ms.
     template <class Condition> static bool wait_for(Condition condition, int seconds = 20)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            pause_ms(250);
-        }
-        return true;
+        return orva_test::wait_for(condition, seconds * 1000);
     }
 
     // The popup that a click at the point opens: one not on the screen before it, once it shows;
@@ -589,12 +565,6 @@ protected:
     {
         return wait_for([&] { return !orva_test::viewable(display, balloon.window); }, 5);
     }
-    wx_test::x_picture screen()
-    {
-        return wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
-                                    DisplayHeight(display, 0));
-    }
-    void screenshot(const std::string &name) { wx_test::write_png(screen(), name); }
     // The middle of the pin's yellow head in the frame's view (right of the panels): the densest
     // spot of that yellow, then the mean of its pixels within 15 of it; false when none shows.
     static bool pin_head(const wx_test::x_picture &p, int x0, int y0, int width, int height, int &hx, int &hy)

@@ -1,6 +1,6 @@
 // What the native backend's tests share: the one backend of the program, a table on the system
 // clock served by it, the core's loop run until a condition holds, and screenshots of X windows
-// written as PNG into the test's output folder.
+// written as PNG into the run's own folder of pictures.
 #pragma once
 
 // gtest before Xlib, whose macros (None, Bool) would break its templates.
@@ -10,6 +10,7 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
+#include <screen_shots.h>
 #include <x11_screen.h>
 
 #include <X11/Xlib.h>
@@ -35,12 +36,11 @@ inline wx_backend *backend()
     return started.get();
 }
 
+// The picture's path in the run's own folder (screen_shots.h).
+using orva_test::shot_path;
 inline std::string png_path(const std::string &name)
 {
-    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
-    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(path);
-    return path + "/" + name + ".png";
+    return shot_path(name);
 }
 
 using orva_test::read_window;
@@ -84,10 +84,10 @@ inline bool screen_shows_picture(platform::ui::window_table &table, platform::HW
     return true;
 }
 
-// The screenshot as the user sees the window, written through Cairo.
+// The screenshot as the user sees the window, written through Cairo into the run's folder.
 inline bool write_png(const x_picture &p, const std::string &name)
 {
-    return orva_test::write_png_file(p, png_path(name));
+    return orva_test::write_shot(p, name);
 }
 
 // A table on the system clock served by the backend; skipped when no display answers.

@@ -4,7 +4,7 @@
 // the root window shows them. Skipped when no display answers.
 #include "wx_test_support.h"
 
-#include "../../../ui/shell/tests/frame/frame_fixture.h"
+#include "../../../ui/shell/tests/frame/native_frame_fixture.h"
 
 #include <orva/geodata/world.h>
 #include <orva/path_conf.h>
@@ -25,7 +25,7 @@ namespace
 {
 using wx_test::backend;
 
-class StdNative : public wx_test::native_test
+class StdNative : public native_frame_test
 {
 protected:
     void SetUp() override
@@ -33,53 +33,28 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        load_view_texts();
-        ASSERT_TRUE(load(menu_config, "x11-std-menu.xml",
-                         "<configuration><menuBar><popup caption='View'><item module='Std' command='showCompass'/>"
-                         "<item module='Std' command='viewLandUse10'/></popup></menuBar>"
-                         "<toolBars><toolBar caption='Map'>"
-                         "<item module='Std' command='print'/><item module='Std' command='showLatLonLine'/>"
-                         "<item module='Std' command='showCompass'/><item module='Std' command='showScale'/>"
-                         "<item module='Std' command='gripScroll'/><item module='Std' command='dragScroll'/>"
-                         "<item module='Std' command='splitHorizontally'/><item module='Std' command='splitQuads'/>"
-                         "<item module='Std' command='measureDistance'/><item module='Std' command='searchAddress'/>"
-                         "<item module='Std' command='lightingMode'/><item module='Std' command='config'/>"
-                         "<item module='Std' command='refresh'/><separator/>"
-                         "<item module='Std' command='scale'/><item module='Std' command='zScale'/>"
-                         "</toolBar></toolBars></configuration>",
-                         L"configuration"));
-        ASSERT_TRUE(load(settings, "x11-std-settings.xml", "<configuration><settings/></configuration>",
-                         L"configuration"));
+        load_configuration("x11-std-menu.xml",
+                           "<configuration><menuBar><popup caption='View'><item module='Std' command='showCompass'/>"
+                           "<item module='Std' command='viewLandUse10'/></popup></menuBar>"
+                           "<toolBars><toolBar caption='Map'>"
+                           "<item module='Std' command='print'/><item module='Std' command='showLatLonLine'/>"
+                           "<item module='Std' command='showCompass'/><item module='Std' command='showScale'/>"
+                           "<item module='Std' command='gripScroll'/><item module='Std' command='dragScroll'/>"
+                           "<item module='Std' command='splitHorizontally'/><item module='Std' command='splitQuads'/>"
+                           "<item module='Std' command='measureDistance'/><item module='Std' command='searchAddress'/>"
+                           "<item module='Std' command='lightingMode'/><item module='Std' command='config'/>"
+                           "<item module='Std' command='refresh'/><separator/>"
+                           "<item module='Std' command='scale'/><item module='Std' command='zScale'/>"
+                           "</toolBar></toolBars></configuration>",
+                           "x11-std-settings.xml");
     }
-    void TearDown() override
-    {
-        if (frame)
-        {
-            app.m_pMainWnd = nullptr;
-            frame.reset();
-        }
-        if (app.dataset_mgr())
-            app.dataset_mgr()->terminate();
-        app.dataset_mgr() = nullptr;
-        native_test::TearDown();
-    }
-
-    CORVAApp app;
-    xml::CConfiguration menu_config, global, settings;
-    std::unique_ptr<CORVAFrameWnd> frame;
 };
 
 TEST_F(StdNative, TheFrameShowsThePluginsToolbarAndTheLandUseLegend)
 {
-    ORVA::world world;
-    ASSERT_TRUE(world.initialize());
-    const std::string ini = orva_test::build_path("ORVA_STAGE_DIR") + "/data/dataset.ini";
-    app.dataset_mgr() = world.load_dataset(pathname(std::wstring(ini.begin(), ini.end()).c_str()), nullptr);
-    ASSERT_TRUE(app.dataset_mgr());
+    CORVAUIManagerImpl *ui = load_staged_dataset();
+    ASSERT_NE(ui, nullptr);
     CORVAModuleMgr &mgr = app.module_mgr();
-    auto *ui = new CORVAUIManagerImpl(mgr);
-    mgr.add_ui_manager(ui, ui);
-    ui->OnLoadModule();
     mgr.set_program_folder(pathname(CStringW(ORVA_STD_PROGRAM_FOLDER)));
     CORVAModule *std_module = mgr.load_module(L"std");
     ASSERT_NE(std_module, nullptr);
@@ -90,24 +65,7 @@ TEST_F(StdNative, TheFrameShowsThePluginsToolbarAndTheLandUseLegend)
     mgr.UpdateCommandText(std_module, std_module->get_resource_mgr());
     mgr.post_load_modules();
 
-    frame = std::make_unique<CORVAFrameWnd>(mgr);
-    frame_environment env;
-    env.menu_config = &menu_config;
-    env.global_resources = &global;
-    env.default_config = &settings;
-    env.ignore_command_line = true;
-    frame->set_environment(std::move(env));
-    CORVAView *host = nullptr;
-    frame->set_view_host_factory([&host] {
-        auto made = std::make_unique<CORVAView>();
-        host = made.get();
-        return made;
-    });
-    ASSERT_TRUE(frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app.m_pMainWnd = frame.get();
-    frame->SetWindowTitle(L"Rivora");
-    frame->ShowWindow(platform::SW_SHOW);
-    ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
+    CORVAView *host = show_frame();
     ASSERT_NE(host, nullptr);
     ASSERT_NE(host->view(), nullptr);
 

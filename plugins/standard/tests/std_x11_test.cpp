@@ -5,7 +5,7 @@
 // kept as screenshots. Skipped when no display answers.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
+#include <desktop_test.h>
 #include <orva_test_paths.h>
 
 #include <unistd.h>
@@ -43,20 +43,16 @@ const char *const kStdMenuConfig =
     "<item module='Std' command='refresh'/><item module='Std' command='onlineMap'/>"
     "</toolBar></toolBars></configuration>";
 
-class StdDesktop : public ::testing::Test
+class StdDesktop : public orva_test::desktop_test
 {
 protected:
-    orva_test::private_installation installation{fs::temp_directory_path() /
-                                                 ("rivora_std_" + std::to_string(::getpid()))};
-    const fs::path &root = installation.root();
-    orva_test::desktop_process desktop{installation};
-    Display *display = nullptr;
+    StdDesktop() : desktop_test("std") {}
 
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display answers";
+        desktop_test::SetUp();
+        if (IsSkipped())
+            return;
         fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
         fs::copy_file(fs::path(ORVA_STD_PROGRAM_FOLDER) / "std64.plg", root / "bin" / "std64.plg");
         installation.add_built("stdprobe64.plg", "stdprobe64.plg");
@@ -64,11 +60,7 @@ protected:
                                        "Rivora.res.xml", "std.res.xml"});
         write_text_file(root / "conf" / "Rivora-menu.xml", kStdMenuConfig);
         write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
-        // The globe's definition of the staged data folder, which the map view needs to draw.
-        write_text_file(root / "data" / "dataset.ini", "[dataset]\n" +
-                                                           orva_test::build_path("ORVA_STAGE_DIR") +
-                                                           "/data/world.def\n[layers]\n");
-        write_text_file(root / "data" / "ORVA.db", "");
+        write_staged_dataset();
         write_text_file(
             root / "conf" / "Rivora.xml",
             "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
@@ -76,12 +68,6 @@ protected:
                 (root / "data" / "dataset.ini").string() +
                 "</dataset><caption>Std Desktop</caption><maximized>false</maximized></settings>"
                 "<plugins><plugin>std</plugin><plugin>stdprobe</plugin></plugins></configuration>");
-    }
-    void TearDown() override
-    {
-        desktop.kill();
-        if (display != nullptr)
-            XCloseDisplay(display);
     }
 };
 

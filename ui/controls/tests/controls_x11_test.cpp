@@ -14,6 +14,8 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
+#include <face_host.h>
+#include <screen_shots.h>
 #include <x11_screen.h>
 
 #include <chrono>
@@ -32,38 +34,13 @@ wx_backend *backend()
     return started.get();
 }
 
+// The picture's path in the run's own folder of pictures.
 std::string png_path(const std::string &name)
 {
-    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
-    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(path);
-    return path + "/" + name + ".png";
+    return orva_test::shot_path(name);
 }
 
-// A host window that paints the face colour, as a toolbar would.
-class face_host : public CWnd
-{
-public:
-    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override
-    {
-        if (message != platform::WM_PAINT)
-            return CWnd::OnWndMsg(message, wparam, lparam, result);
-        platform::ui::CDC dc;
-        if (dc.CreateWindowDC(m_hWnd))
-        {
-            CRect client;
-            GetClientRect(&client);
-            dc.FillSolidRect(&client, ORVAGetSysConf().face);
-            platform::ui::GdiFlush();
-        }
-        ValidateRect(nullptr);
-        painted = true;
-        if (result != nullptr)
-            *result = 0;
-        return true;
-    }
-    bool painted = false;
-};
+using ORVA::test_support::face_host;
 
 TEST(ControlsOnScreen, ARowOfControlsShowsAsPainted)
 {

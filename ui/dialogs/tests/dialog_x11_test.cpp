@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <screen_shots.h>
 
 namespace ORVA
 {
@@ -75,7 +76,7 @@ TEST_F(DialogX11, AScriptedModalRunShowsTheDialogAndARealClickEndsIt)
                                 ASSERT_FALSE(shot.pixels.empty());
                                 seen_face = shot.at(2, 2) & 0xFFFFFF;
                                 EXPECT_TRUE(orva_test::write_png_file(
-                                    shot, exchange_test::picture_folder() + "/DialogX11.ScriptedRun.png"));
+                                    shot, orva_test::shot_path("DialogX11.ScriptedRun")));
 
                                 // The user clicks OK; its messages come through the native loop.
                                 const RECT ok = table.screen_rect(table.child_by_id(dlg, platform::IDOK));

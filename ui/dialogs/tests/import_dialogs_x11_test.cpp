@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <screen_shots.h>
 
 namespace ORVA
 {
@@ -242,7 +243,7 @@ TEST(ImportDialogsX11, TheUtmZoneFieldShowsItsNumberWholeBesideItsArrows)
                                     r.right - r.left, r.bottom - r.top, ink_columns,
                                     [&] { run_until(table, [] { return false; }, 20); }, 20000);
                                 EXPECT_TRUE(orva_test::write_png_file(
-                                    shot, exchange_test::picture_folder() + "/ImportDialogsX11.UtmZone54.png"));
+                                    shot, orva_test::shot_path("ImportDialogsX11.UtmZone54")));
                                 ink_columns(shot);
                                 click(table.child_by_id(cs, platform::IDCANCEL));
                                 run_until(table, [&] { return !table.in_modal_loop(cs); });

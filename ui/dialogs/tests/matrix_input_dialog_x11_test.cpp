@@ -13,6 +13,7 @@
 #include "exchange_fixture.h"
 
 #include <X11/extensions/XTest.h>
+#include <x11_hand.h>
 
 
 
@@ -154,18 +155,17 @@ public:
 };
 
 // XTest's pointer: a move, a click of a button (4 and 5 are the wheel's notches).
+orva_test::x11_hand pointer()
+{
+    return orva_test::x11_hand(static_cast<Display *>(backend()->native_display()));
+}
 void pointer_to(int x, int y)
 {
-    auto *display = static_cast<Display *>(backend()->native_display());
-    XTestFakeMotionEvent(display, -1, x, y, 0);
-    XFlush(display);
+    pointer().move(x, y);
 }
 void press(unsigned button)
 {
-    auto *display = static_cast<Display *>(backend()->native_display());
-    XTestFakeButtonEvent(display, button, True, 0);
-    XTestFakeButtonEvent(display, button, False, 0);
-    XFlush(display);
+    pointer().press_button(button);
 }
 TEST_F(MatrixInputDialogX11, ALargeMatrixShowsBothBarsThatScrollItWithTheMouseAndTheWheel)
 {

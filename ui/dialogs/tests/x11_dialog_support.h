@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <screen_shots.h>
 
 namespace ORVA::x11_dialog_test
 {
@@ -69,7 +70,7 @@ inline void write_screen_shot(window_table &table, HWND dialog, const std::strin
             reinterpret_cast<uint32_t *>(rows + y * stride)[x] =
                 static_cast<uint32_t>(XGetPixel(image, x, y));
     cairo_surface_mark_dirty(shot);
-    const std::string path = exchange_test::picture_folder() + "/" + name + ".png";
+    const std::string path = orva_test::shot_path(name);
     EXPECT_EQ(cairo_surface_write_to_png(shot, path.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(shot);
     XDestroyImage(image);

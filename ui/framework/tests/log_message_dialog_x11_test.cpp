@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <memory>
+#include <screen_shots.h>
 
 namespace ORVA
 {
@@ -99,7 +100,7 @@ TEST(LogMessageDialogX11, ARealClickOnIgnoreEndsTheShownDialog)
                                         table.run_waiting();
                                     });
                                 ASSERT_FALSE(image.pixels.empty());
-                                EXPECT_TRUE(orva_test::write_png_file(image, exchange_test::picture_folder() + "/LogMessageDialogX11.Shown.png"));
+                                EXPECT_TRUE(orva_test::write_png_file(image, orva_test::shot_path("LogMessageDialogX11.Shown")));
                                 EXPECT_EQ(image.at(list_x, list_y), 0xFFFFFFu);
 
                                 const platform::RECT ignore = table.screen_rect(table.child_by_id(dlg, kRight));

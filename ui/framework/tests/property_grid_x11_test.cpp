@@ -28,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <screen_shots.h>
 
 namespace ORVA
 {
@@ -146,7 +147,7 @@ orva_test::x_picture screen_shot(window_table &table, platform::HWND window, con
             backend()->pump(5);
             table.run_waiting();
         });
-    EXPECT_TRUE(orva_test::write_png_file(image, exchange_test::picture_folder() + "/" + name + ".png"));
+    EXPECT_TRUE(orva_test::write_png_file(image, orva_test::shot_path(name)));
     return image;
 }
 

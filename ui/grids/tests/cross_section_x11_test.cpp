@@ -47,10 +47,7 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        load_view_texts();
-        ASSERT_TRUE(load(menu_config, "x11-section-menu.xml", frame_menu_config(), L"configuration"));
-        ASSERT_TRUE(load(settings, "x11-section-settings.xml", "<configuration><settings/></configuration>",
-                         L"configuration"));
+        load_test_configuration(menu_config, settings, "x11-section-menu.xml", frame_menu_config(), "x11-section-settings.xml");
     }
     void TearDown() override
     {

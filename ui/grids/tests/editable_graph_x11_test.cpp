@@ -13,7 +13,7 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <cairo.h>
+#include <screen_shots.h>
 #include <x11_screen.h>
 
 #include <chrono>
@@ -32,26 +32,10 @@ wx_backend *backend()
     return started.get();
 }
 
-std::string png_path(const std::string &name)
-{
-    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
-    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(path);
-    return path + "/" + name + ".png";
-}
-
 // Writes 400 x 300 pixels given as 0x00RRGGBB.
 void write_png(const std::string &name, const std::function<uint32_t(int, int)> &rgb)
 {
-    cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
-    auto *rows = cairo_image_surface_get_data(shot);
-    const int stride = cairo_image_surface_get_stride(shot);
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x)
-            reinterpret_cast<uint32_t *>(rows + y * stride)[x] = rgb(x, y);
-    cairo_surface_mark_dirty(shot);
-    EXPECT_EQ(cairo_surface_write_to_png(shot, png_path(name).c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(shot);
+    EXPECT_TRUE(orva_test::write_shot(400, 300, rgb, name)) << orva_test::shot_path(name);
 }
 
 // A dialog of the base filled by its graph.

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <x11_hand.h>
 
 namespace ORVA::flex_x11_tests
 {
@@ -120,13 +121,7 @@ TEST_F(FlexGridOnScreen, ALargeTableShowsBothBarsThatScrollItWithTheMouseAndTheW
     EXPECT_TRUE(run_until(*table, bars_shown, 10000));
     EXPECT_TRUE(wx_test::write_png(seen, "FlexGridOnScreen.LargeTable"));
     const platform::RECT at = table->screen_rect(grid.m_hWnd);
-    const auto click = [&](int x, int y, unsigned button)
-    {
-        XTestFakeMotionEvent(display, -1, x, y, 0);
-        XTestFakeButtonEvent(display, button, True, 0);
-        XTestFakeButtonEvent(display, button, False, 0);
-        XFlush(display);
-    };
+    const auto click = [&](int x, int y, unsigned button) { orva_test::x11_hand(display).click(x, y, button); };
     // A notch of the wheel: three rows.
     click(at.left + 200, at.top + 150, 5);
     EXPECT_TRUE(run_until(*table, [&] { return grid.top_row() == 3; })) << grid.top_row();

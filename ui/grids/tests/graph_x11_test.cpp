@@ -10,7 +10,7 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <cairo.h>
+#include <screen_shots.h>
 #include <x11_screen.h>
 
 #include <chrono>
@@ -32,18 +32,7 @@ wx_backend *backend()
 
 void write_screen_png(const std::string &name, int w, int h, const std::function<uint32_t(int, int)> &rgb)
 {
-    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
-    const std::string folder = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(folder);
-    cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    auto *rows = cairo_image_surface_get_data(shot);
-    const int stride = cairo_image_surface_get_stride(shot);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<uint32_t *>(rows + y * stride)[x] = rgb(x, y);
-    cairo_surface_mark_dirty(shot);
-    EXPECT_EQ(cairo_surface_write_to_png(shot, (folder + "/" + name + ".png").c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(shot);
+    EXPECT_TRUE(orva_test::write_shot(w, h, rgb, name)) << orva_test::shot_path(name);
 }
 
 class screen_chart : public CORVAGraphCtrl

@@ -15,6 +15,8 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
+#include <face_host.h>
+#include <screen_shots.h>
 #include <x11_screen.h>
 
 #include <chrono>
@@ -33,47 +35,24 @@ wx_backend *backend()
     return started.get();
 }
 
+// The picture's path in the run's own folder of pictures.
 std::string png_path(const std::string &name)
 {
-    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
-    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(path);
-    return path + "/" + name + ".png";
+    return orva_test::shot_path(name);
 }
 
-class face_host : public CWnd
+class face_host : public ORVA::test_support::face_host
 {
 public:
-    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override
+    bool on_notify(NMHDR *header, LRESULT *result) override
     {
-        if (message == platform::WM_NOTIFY)
-        {
-            auto *header = reinterpret_cast<NMHDR *>(lparam);
-            if (static_cast<int>(header->code) == CORVAPagedListCtrl::kCellText)
-            {
-                auto *request = reinterpret_cast<CORVAPagedListCtrl::cell_text_request *>(header);
-                request->text.Format(L"Layer %d", request->item + 1);
-                *result = 1;
-                return true;
-            }
-        }
-        if (message != platform::WM_PAINT)
-            return CWnd::OnWndMsg(message, wparam, lparam, result);
-        platform::ui::CDC dc;
-        if (dc.CreateWindowDC(m_hWnd))
-        {
-            CRect client;
-            GetClientRect(&client);
-            dc.FillSolidRect(&client, ORVAGetSysConf().face);
-            platform::ui::GdiFlush();
-        }
-        ValidateRect(nullptr);
-        painted = true;
-        if (result != nullptr)
-            *result = 0;
+        if (static_cast<int>(header->code) != CORVAPagedListCtrl::kCellText)
+            return false;
+        auto *request = reinterpret_cast<CORVAPagedListCtrl::cell_text_request *>(header);
+        request->text.Format(L"Layer %d", request->item + 1);
+        *result = 1;
         return true;
     }
-    bool painted = false;
 };
 
 void run(platform::ui::window_table &table, const std::function<bool()> &done, int ms)

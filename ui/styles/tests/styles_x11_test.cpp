@@ -8,6 +8,8 @@
 #include "styles_test_support.h"
 #include "wx_test_support.h"
 
+#include <face_host.h>
+
 #include <orva/ui/layer_list.h>
 #include <orva/ui/style_pickers.h>
 #include <orva/ui/sys_conf.h>
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <x11_hand.h>
 
 namespace ORVA::style_x11_tests
 {
@@ -37,30 +40,7 @@ using wx_test::backend;
 using wx_test::run_until;
 using wx_test::x_picture;
 
-// A host window that paints the face colour, as a toolbar would.
-class face_host : public CWnd
-{
-public:
-    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override
-    {
-        if (message != platform::WM_PAINT)
-            return CWnd::OnWndMsg(message, wparam, lparam, result);
-        platform::ui::CDC dc;
-        if (dc.CreateWindowDC(m_hWnd))
-        {
-            CRect client;
-            GetClientRect(&client);
-            dc.FillSolidRect(&client, ORVAGetSysConf().face);
-            platform::ui::GdiFlush();
-        }
-        ValidateRect(nullptr);
-        painted = true;
-        if (result != nullptr)
-            *result = 0;
-        return true;
-    }
-    bool painted = false;
-};
+using ORVA::test_support::face_host;
 
 // What the screen shows over a window of the core.
 x_picture read_screen(Display *display, const platform::RECT &r)
@@ -171,23 +151,11 @@ protected:
     }
     void move_to(int x, int y)
     {
-        XTestFakeMotionEvent(display, -1, x, y, 0);
-        XFlush(display);
+        orva_test::x11_hand(display).move(x, y);
         run_until(*table, [] { return false; }, 50);
     }
-    void button(unsigned which)
-    {
-        XTestFakeButtonEvent(display, which, True, 0);
-        XTestFakeButtonEvent(display, which, False, 0);
-        XFlush(display);
-    }
-    void key(KeySym sym)
-    {
-        const KeyCode code = XKeysymToKeycode(display, sym);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XFlush(display);
-    }
+    void button(unsigned which) { orva_test::x11_hand(display).press_button(which); }
+    void key(KeySym sym) { orva_test::x11_hand(display).key(sym); }
 
     std::unique_ptr<platform::ui::window_table> table;
     std::vector<layer_entry> entries;

@@ -70,6 +70,16 @@ inline void load_view_texts()
     ASSERT_TRUE(loaded);
 }
 
+// The library's texts, a test's menu configuration and empty settings, loaded under the file names.
+inline void load_test_configuration(xml::CConfiguration &menu_config, xml::CConfiguration &settings,
+                                    const std::string &menu_file, const std::string &menu,
+                                    const std::string &settings_file)
+{
+    load_view_texts();
+    ASSERT_TRUE(load(menu_config, menu_file, menu, L"configuration"));
+    ASSERT_TRUE(load(settings, settings_file, "<configuration><settings/></configuration>", L"configuration"));
+}
+
 inline std::string png_folder()
 {
     const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");

@@ -145,10 +145,7 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        load_view_texts();
-        ASSERT_TRUE(load(menu_config, "x11-menu.xml", frame_menu_config(), L"configuration"));
-        ASSERT_TRUE(load(settings, "x11-settings.xml", "<configuration><settings/></configuration>",
-                         L"configuration"));
+        load_test_configuration(menu_config, settings, "x11-menu.xml", frame_menu_config(), "x11-settings.xml");
     }
     void TearDown() override
     {

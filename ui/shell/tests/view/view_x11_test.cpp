@@ -5,7 +5,7 @@
 // no display answers.
 #include "wx_test_support.h"
 
-#include "../frame/frame_fixture.h"
+#include "../frame/native_frame_fixture.h"
 
 #include <orva/bmp_io.h>
 #include <orva/geodata/world.h>
@@ -27,7 +27,7 @@ bool write_root_picture(Display *display, int width, int height, const std::stri
     return !shot.pixels.empty() && wx_test::write_png(shot, name);
 }
 
-class NativeView : public wx_test::native_test
+class NativeView : public native_frame_test
 {
 protected:
     void SetUp() override
@@ -35,63 +35,19 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        load_view_texts();
-        ASSERT_TRUE(load(menu_config, "x11-view-menu.xml",
-                         "<configuration><menuBar><popup caption='View'><item module='uimgr' command='projLatLonLine'/>"
-                         "</popup></menuBar></configuration>",
-                         L"configuration"));
-        ASSERT_TRUE(load(settings, "x11-view-settings.xml", "<configuration><settings/></configuration>",
-                         L"configuration"));
+        load_configuration("x11-view-menu.xml",
+                           "<configuration><menuBar><popup caption='View'><item module='uimgr' "
+                           "command='projLatLonLine'/></popup></menuBar></configuration>",
+                           "x11-view-settings.xml");
     }
-    void TearDown() override
-    {
-        if (frame)
-        {
-            app.m_pMainWnd = nullptr;
-            frame.reset();
-        }
-        if (app.dataset_mgr())
-            app.dataset_mgr()->terminate();
-        app.dataset_mgr() = nullptr;
-        native_test::TearDown();
-    }
-
-    CORVAApp app;
-    xml::CConfiguration menu_config, global, settings;
-    std::unique_ptr<CORVAFrameWnd> frame;
 };
 
 TEST_F(NativeView, TheFrameShowsTheGlobeTheLocationRowsAndTheOverviewMap)
 {
     // The staged data folder of the samples: the globe's tiles and the valley.
-    ORVA::world world;
-    ASSERT_TRUE(world.initialize());
-    const std::string ini = orva_test::build_path("ORVA_STAGE_DIR") + "/data/dataset.ini";
-    app.dataset_mgr() = world.load_dataset(pathname(std::wstring(ini.begin(), ini.end()).c_str()), nullptr);
-    ASSERT_TRUE(app.dataset_mgr());
-    CORVAModuleMgr &mgr = app.module_mgr();
-    auto *ui = new CORVAUIManagerImpl(mgr);
-    mgr.add_ui_manager(ui, ui);
-    ui->OnLoadModule();
-
-    frame = std::make_unique<CORVAFrameWnd>(mgr);
-    frame_environment env;
-    env.menu_config = &menu_config;
-    env.global_resources = &global;
-    env.default_config = &settings;
-    env.ignore_command_line = true;
-    frame->set_environment(std::move(env));
-    CORVAView *host = nullptr;
-    frame->set_view_host_factory([&host] {
-        auto made = std::make_unique<CORVAView>();
-        host = made.get();
-        return made;
-    });
-    ASSERT_TRUE(frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app.m_pMainWnd = frame.get();
-    frame->SetWindowTitle(L"Rivora");
-    frame->ShowWindow(platform::SW_SHOW);
-    ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
+    CORVAUIManagerImpl *ui = load_staged_dataset();
+    ASSERT_NE(ui, nullptr);
+    CORVAView *host = show_frame();
     ASSERT_NE(host, nullptr);
     ASSERT_NE(host->view(), nullptr);
     EXPECT_TRUE(host->view()->is_ready());

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <x11_hand.h>
 
 namespace
 {
@@ -122,13 +123,7 @@ protected:
         return answer;
     }
     Display *display() { return static_cast<Display *>(backend()->native_display()); }
-    void click(int x, int y)
-    {
-        XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(display(), 1, True, CurrentTime);
-        XTestFakeButtonEvent(display(), 1, False, CurrentTime);
-        XFlush(display());
-    }
+    void click(int x, int y) { orva_test::x11_hand(display()).click(x, y); }
 
     // The program's view: a light-blue window of 1024 x 768 that the user has clicked, so it has
     // the focus, as for a placemark.
@@ -421,10 +416,7 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
             return focus != nullptr && (focus == page || table->is_child(page, focus));
         },
         5000);
-    const KeyCode escape = XKeysymToKeycode(display(), XK_Escape);
-    XTestFakeKeyEvent(display(), escape, True, CurrentTime);
-    XTestFakeKeyEvent(display(), escape, False, CurrentTime);
-    XFlush(display());
+    orva_test::x11_hand(display()).key(XK_Escape);
     EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 20000)) << "Escape in the page";
     view.Detach();
 }

@@ -1,0 +1,19 @@
+// How busy a running program is, from the processor time the kernel counts for it: a screen test
+// waits until the program has done the work it was given before its next step, as a user waits
+// for a busy program.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+
+namespace orva_test
+{
+// The processor time the process has used, in clock ticks (user and system).
+long used_ticks(pid_t pid);
+// The share of a processor the process uses over the time.
+double idle_share(pid_t pid, std::chrono::milliseconds time);
+// Waits until the process has used under 5 % of a processor for three seconds in a row; false
+// when that does not happen within the seconds.
+bool wait_until_idle(pid_t pid, int seconds);
+} // namespace orva_test
