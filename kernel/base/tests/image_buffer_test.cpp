@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace image_fixtures;
@@ -309,6 +310,25 @@ TEST(ImageLoad, RunLengthBmps)
     EXPECT_TRUE(fails_with(im, bmp(5, 2, 8, 1, pal, {0, 0, 0, 0, 1, 1, 0, 1}, 4), 0, bad)); // a third row
     EXPECT_TRUE(fails_with(im, bmp(5, 2, 8, 1, pal, {0, 5, 1, 2, 0, 1}, 4), 0, bad));     // absolute past the data
     EXPECT_TRUE(fails_with(im, bmp(5, 2, 8, 1, pal, {0, 2, 1}, 4), 0, bad));              // delta past the data
+
+    // The picture is made before the runs are read, so it is bounded by them: a blank picture of
+    // 4000 rows (of 3999 pixels, so that a row ends before its padding) written as runs of 255 loads; one ended at once loads while it is small, and a
+    // header claiming 5 x 83,886,083 pixels over a few bytes is refused before 1.3 GB are asked for.
+    std::string runs;
+    for (int y = 0; y < 4000; ++y)
+    {
+        for (int x = 0; x < 3999; x += 255)
+            runs += {static_cast<char>(std::min(255, 3999 - x)), 0};
+        runs += {0, 0};
+    }
+    runs += {0, 1};
+    const std::string blank_runs = bmp(3999, 4000, 8, 1, pal, runs, 4);
+    ASSERT_TRUE(im.load(blank_runs.data(), blank_runs.size(), 0));
+    EXPECT_EQ(im.bi()->biHeight, 4000);
+    const std::string ended = bmp(64, 64, 8, 1, pal, {0, 1}, 4);
+    ASSERT_TRUE(im.load(ended.data(), ended.size(), 0));
+    EXPECT_EQ(pixel(im, 63, 63), (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(fails_with(im, bmp(5, 83886083, 8, 1, pal, {2, 1, 0, 0, 0, 1}, 4), 0, bad));
 }
 
 // --- Icons ------------------------------------------------------------------------------------

@@ -282,7 +282,14 @@ bool image_codec::decode_bmp(image_buffer &image, const view &v, int flags)
     if (s.compression == 0 && (s.bits == 1 || s.bits == 4 || s.bits == 8))
         return expand_palette(image, s, (flags & load_gray8) && s.grey_palette() ? 1 : 3);
     if ((s.bits == 4 && s.compression == 2) || (s.bits == 8 && s.compression == 1))
+    {
+        // Runs give at most 383 picture bytes a byte, but a delta or an early end leaves the rest
+        // blank, so the runs bound the picture only as a blank fax page is bounded.
+        const uint64_t picture = 3 * static_cast<uint64_t>(s.width) * static_cast<uint64_t>(s.height);
+        if (picture / kMaxCodedExpansion > s.size - s.offset)
+            return false;
         return decode_rle(image, s);
+    }
     if (s.bits == 16 && (s.compression == 0 || s.compression == 3))
     {
         const bit_fields f = s.compression == 0 ? bit_fields(0x7C00, 0x03E0, 0x001F, 0) : stored_fields(s);

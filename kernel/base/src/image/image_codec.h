@@ -30,6 +30,11 @@ struct image_codec
 // The file header and the information header of a bitmap, where its palette starts.
 inline constexpr uint32_t kBitmapHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
 
+// A picture is made before its coded rows are read, so a coded picture is refused when it would
+// need more than so many picture bytes a byte of its coded data: beyond any real picture but a
+// blank page, and a file of a few kilobytes cannot ask for gigabytes.
+inline constexpr uint64_t kMaxCodedExpansion = uint64_t{1} << 17;
+
 // Little-endian fields at any alignment.
 inline uint16_t read_u16(const unsigned char *p) noexcept
 {

@@ -85,12 +85,6 @@ unsigned sample_at(const unsigned char *line, uint32_t bits, uint64_t x)
     }
 }
 
-// A compressed strip gives at most so many picture bytes per byte. Deflate gives at most 1032
-// bytes a byte, LZW about 3,600 and PackBits 64, and a 1-bit sample becomes 24 bits of picture;
-// fax codes have no such figure (a blank row is one bit however wide), nor has JPEG's arithmetic
-// coding. 2^17 is beyond any real picture but a blank page (a blank A4 fax page at 600 dpi is
-// about 119,000), and keeps a file of a few kilobytes from asking for gigabytes.
-constexpr uint64_t kMaxExpansion = uint64_t{1} << 17;
 } // namespace
 
 bool image_codec::decode_tiff(image_buffer &image, const view &v, int flags)
@@ -151,8 +145,12 @@ bool image_codec::decode_tiff(image_buffer &image, const view &v, int flags)
     }
     else
     {
+        // Deflate gives at most 1032 picture bytes a byte, LZW about 3,600 and PackBits 64, and a
+        // 1-bit sample becomes 24 bits of picture; fax codes have no such figure (a blank row is one
+        // bit however wide), nor has JPEG's arithmetic coding, and a blank A4 fax page at 600 dpi
+        // is about 119,000.
         const uint64_t bytes_per_pixel = photometric == PHOTOMETRIC_RGB ? samples : 3;
-        if (bytes_per_pixel * width * height / kMaxExpansion > held)
+        if (bytes_per_pixel * width * height / kMaxCodedExpansion > held)
             return false;
     }
 
