@@ -205,6 +205,9 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     std::printf("the File menu opened after %.0f ms\n", opened_ms);
     EXPECT_LE(opened_ms, 100.0 * kSlower) << "the File menu opened after " << opened_ms << " ms";
     key(XK_Escape);
+    // The view draws the marks again where the menu was: on a machine of two processors with a
+    // software renderer, seconds that the next click would wait for.
+    ASSERT_TRUE(settled(60));
 
     // Edit > Remove all KML: the question comes, and Escape answers it at once.
     before = orva_test::shown_popups(display);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,13 +36,36 @@ double idle_share(pid_t pid, std::chrono::milliseconds time)
     return double(used_ticks(pid) - before) / double(::sysconf(_SC_CLK_TCK)) / seconds;
 }
 
+double wanted_seconds(pid_t pid)
+{
+    double ns = 0;
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    {
+        // Nanoseconds on a processor, then nanoseconds waiting for one.
+        std::istringstream fields(read_text_file(task.path() / "schedstat"));
+        double ran = 0, waited = 0;
+        if (fields >> ran >> waited)
+            ns += ran + waited;
+    }
+    return ns / 1e9;
+}
+
+// Processor time alone makes a program that waits for a processor look idle on a machine busier
+// than its processors, so the time it waited counts too. And the quiet must last: on a machine
+// of two processors, a program drawing 100,000 marks frame after frame while its tiles loaded
+// stood still for five seconds between two frames, then drew on.
 bool wait_until_idle(pid_t pid, int seconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (int quiet = 0; std::chrono::steady_clock::now() < until;)
     {
-        quiet = idle_share(pid, std::chrono::seconds(1)) < 0.05 ? quiet + 1 : 0;
-        if (quiet == 3)
+        const double before = wanted_seconds(pid);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        quiet = (wanted_seconds(pid) - before) / spent < 0.05 ? quiet + 1 : 0;
+        if (quiet == 8)
             return true;
     }
     return false;

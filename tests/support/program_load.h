@@ -13,7 +13,9 @@ namespace orva_test
 long used_ticks(pid_t pid);
 // The share of a processor the process uses over the time.
 double idle_share(pid_t pid, std::chrono::milliseconds time);
-// Waits until the process has used under 5 % of a processor for three seconds in a row; false
-// when that does not happen within the seconds.
+// The seconds the process's threads ran or waited for a processor to run on.
+double wanted_seconds(pid_t pid);
+// Waits until the process has run or waited to run under 5 % of each of eight seconds in a row;
+// false when that does not happen within the seconds.
 bool wait_until_idle(pid_t pid, int seconds);
 } // namespace orva_test
