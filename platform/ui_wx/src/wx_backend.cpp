@@ -263,7 +263,9 @@ private:
             e.Skip();
             return;
         }
-        s.table->set_key_state(vk, down);
+        // The key's state changes when the core takes this message from its queue, not now: keys
+        // that come faster than the core handles them (Ctrl let go before its Z is handled) keep
+        // their order.
         s.post(s.key_target(window), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
                down ? 1 : static_cast<LPARAM>(0xC0000001));
         last_vk = down ? vk : 0;
