@@ -4,16 +4,23 @@
 // the command socket it takes e2e("ping") and e2e("close"), which closes the main frame; it has
 // one command, "e2eAbout", for the menu bar, and writes one value into its module settings.
 // e2e("seams") writes, for every seam the program installs at start-up, a "seam=<setter>|native"
-// or "seam=<setter>|default" line: what the running program has installed.
+// or "seam=<setter>|default" line: what the running program has installed. e2e("editline") starts
+// the library's vertex editor, whose every edit is one undo step of the running tool, on a magenta
+// line of two points across the middle of the view, so that a screen test can move a vertex with
+// the pointer and take it back with the shell's Undo.
 #include <orva/frame.h>
 #include <orva/resource_mgr.h>
 #include <orva/ui/app.h>
 #include <orva/ui/coordinate_system_dialog.h>
+#include <orva/ui/edit_polyline_controller.h>
+#include <orva/ui/handler_mgr.h>
 #include <orva/ui/kml/kml_document.h>
 #include <orva/ui/module.h>
 #include <orva/ui/toolbars.h>
 #include <orva/ui/view.h>
 #include <orva/ui/wnd.h>
+
+#include <orva/scene/view3d.h>
 
 #include <platform/clipboard.h>
 #include <platform/icons.h>
@@ -87,6 +94,40 @@ void e2e_seams()
     }
 }
 
+// The vertex editor on a line from two fifths to three fifths of the active pane's width, at half
+// its height; it ends when the user ends it (Enter, Escape).
+class e2e_line_tool : public ORVA::CORVAHandler
+{
+public:
+    explicit e2e_line_tool(ORVA::CORVAModule &module) : CORVAHandler(module) {}
+
+protected:
+    void handler_main() override
+    {
+        using Tool = ORVA::CORVAEditPolyLineController;
+        const ORVA::intrusive_ptr<ORVA::view3d> &view = active_view3d();
+        platform::RECT pane{};
+        if (!view || !view->get_pane_rect(&pane, -2))
+            return;
+        ORVA::latlon_line_t line;
+        const int width = pane.right - pane.left;
+        for (const int x : {pane.left + width * 2 / 5, pane.left + width * 3 / 5})
+        {
+            ORVA::latlonalt ground;
+            if (!view->window_to_latlonalt(platform::POINT{x, (pane.top + pane.bottom) / 2}, &ground, -2))
+                return;
+            line.push_back(ground);
+        }
+        Tool::UndoableLatLonDataInfo store(line, 0, 0);
+        const ORVA::color_4<float> magenta{1.0f, 0.0f, 1.0f, 1.0f};
+        Tool::Info info(module(), Tool::EditVertices, &store, ORVA::shape_line_style{0, 3, {255, 0, 255, 255}},
+                        magenta, magenta, false, 1.0);
+        Tool tool(info);
+        e2e_line("editline|started");
+        e2e_line(start(tool) ? "editline|ended" : "editline|cancelled");
+    }
+};
+
 const ORVA::resource_id_name_pair kE2eNoIds[] = {{0, nullptr}};
 const ORVA::resource_initialize_data kE2eTexts = {kE2eNoIds, 1, 1, kE2eNoIds, 1, kE2eNoIds, 1};
 // The module's texts, "e2e.res.xml" of the language folder (the command's caption).
@@ -121,6 +162,14 @@ public:
         if (args[0] == L"seams")
         {
             e2e_seams();
+            return true;
+        }
+        if (args[0] == L"editline")
+        {
+            ORVA::CORVAHandlerMgr *tools = handler_mgr();
+            if (tools == nullptr)
+                return false;
+            tools->start(new e2e_line_tool(*this));
             return true;
         }
         if (args[0] == L"close")

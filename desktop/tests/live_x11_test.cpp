@@ -4,7 +4,8 @@
 // Cursor rows follow the pointer and its Eye rows the end of a jump; the status bar shows the
 // prompt of the command under the pointer, in English and in Japanese; a menu opens while a
 // measurement holds the mouse, and the click adds no point; Alt with a letter opens its menu with
-// the focus in the 3-D view. Every step leaves a screenshot.
+// the focus in the 3-D view; Undo and Redo of the menu, the toolbar and the keys take back and redo
+// a step of the running tool (the test plug-in's vertex editor). Every step leaves a screenshot.
 //
 // The places below are those of the shipped layout at the top left of the maximised window (the
 // menu bar, the first toolbar, the Tools menu's rows); the location panel sits at the view's top
@@ -51,12 +52,26 @@ protected:
     static constexpr int kBarY = 31, kEditX = 60, kToolsX = 151;
     static constexpr int kToolBarY = 56, kMeasureButtonX = 233;
     static constexpr int kMenuTextX = 217, kMeasureRowY = 56, kJumpRowY = 132;
+    static constexpr int kUndoRowY = 56, kRedoRowY = 81, kUndoButtonX = 124, kRedoButtonX = 147;
 
     void SetUp() override
     {
         desktop_test::SetUp();
         if (!IsSkipped())
             copy_staged();
+    }
+    // The test plug-in beside the standard one, with its texts.
+    void add_test_plugin() const
+    {
+        installation.add_built("e2e64.plg", "e2e64.plg");
+        for (const char *language : {"ENG", "JPN"})
+            fs::copy_file(orva_test::test_program_folder() + "e2e.res.xml", root / "lang" / language / "e2e.res.xml");
+        std::string settings = read_text_file(root / "conf" / "Rivora.xml");
+        const std::string standard = "<plugin>std</plugin>";
+        const size_t at = settings.find(standard);
+        ASSERT_NE(at, std::string::npos);
+        settings.insert(at + standard.size(), "<plugin>e2e</plugin>");
+        write_text_file(root / "conf" / "Rivora.xml", settings);
     }
 
     // The program in the language given (the installation's setting), its window up and its
@@ -308,6 +323,105 @@ TEST_F(DesktopLive, AltWithALetterOpensItsMenuWithTheFocusInTheView)
     ASSERT_NE(XGetWindowAttributes(display, menu, &a), 0);
     // The Tools menu drops below its title.
     EXPECT_LT(std::abs(a.x - (kToolsX - 22)), 30) << "the menu that opened is not Tools'";
+    key("Escape");
+}
+
+// The shell's Undo and Redo follow the steps of the running tool: the test plug-in's vertex editor
+// draws a magenta line of two points across the view; a vertex dragged with the pointer is one
+// undo step. Before it Undo is greyed, in the Edit menu (a click leaves the menu open) and on the
+// toolbar; after it both are live. Edit > Undo puts the vertex back, the toolbar's Redo moves it
+// again, Ctrl+Z takes it back and Ctrl+Y moves it once more, each seen on the screen.
+TEST_F(DesktopLive, UndoAndRedoTakeBackAndRedoAStepOfTheRunningTool)
+{
+    add_test_plugin();
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto is_magenta = [](uint32_t c)
+    { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 90 && (c & 0xFF) > 200; };
+    // The magenta pixels in a square of 30 pixels around the point.
+    const auto magenta_near = [&](int x, int y)
+    {
+        int n = 0;
+        const wx_test::x_picture p = screen();
+        for (int v = y - 15; v <= y + 15; ++v)
+            for (int u = x - 15; u <= x + 15; ++u)
+                n += is_magenta(p.at(u, v)) ? 1 : 0;
+        return n;
+    };
+    // A toolbar button's picture, to tell its greyed look from its live one.
+    const auto button = [&](int x) { return pixels_of({x - 8, kToolBarY - 8, 17, 17}); };
+    const auto undo_entry_greyed = [&]
+    {
+        const Window menu = popup_after([&] { click(kEditX, kBarY); });
+        if (menu == 0)
+            return false;
+        click(kMenuTextX, kUndoRowY);
+        const bool open = orva_test::viewable(display, menu);
+        if (open)
+            key("Escape");
+        return open;
+    };
+    ASSERT_EQ(desktop.send_command(L"[e2e(\"editline\")]"), 0x8000) << desktop.log();
+    // The first vertex: the leftmost magenta pixel of the view.
+    const area view{320, 120, screen_width - 600, screen_height - 300};
+    int vx = -1, vy = -1;
+    ASSERT_TRUE(wait_for(
+        [&]
+        {
+            const wx_test::x_picture p = screen();
+            for (int x = view.x; x < view.x + view.width && vx < 0; ++x)
+                for (int y = view.y; y < view.y + view.height && vx < 0; ++y)
+                    if (is_magenta(p.at(x, y)))
+                        vx = x + 3, vy = y;
+            return vx >= 0;
+        }))
+        << "the tool's line does not show";
+    screenshot("ToolLine");
+    EXPECT_TRUE(undo_entry_greyed()) << "Edit > Undo is live before any step";
+    // Both buttons greyed; a live one differs from its greyed picture.
+    const std::vector<uint32_t> undo_greyed = button(kUndoButtonX), redo_greyed = button(kRedoButtonX);
+    const auto live = [&](int x, const std::vector<uint32_t> &greyed)
+    { return changed_share(greyed, button(x)) > 0.1; };
+    const int nx = vx + 40, ny = vy + 140;
+    ASSERT_LT(magenta_near(nx, ny), 3) << "the line runs where the vertex goes";
+    const int at_old = magenta_near(vx, vy);
+
+    // The vertex dragged down and to the right in steps, as a hand does.
+    move(vx, vy);
+    xdotool("mousedown 1");
+    pause_ms(150);
+    for (int i = 1; i <= 10; ++i)
+        move(vx + (nx - vx) * i / 10, vy + (ny - vy) * i / 10);
+    xdotool("mouseup 1");
+    pause_ms(700);
+    move(nx + 200, ny + 60);
+    const auto moved = [&] { return magenta_near(nx, ny) > 10 && magenta_near(vx, vy) < at_old; };
+    const auto back = [&] { return magenta_near(nx, ny) < 3 && magenta_near(vx, vy) >= at_old; };
+    EXPECT_TRUE(wait_for(moved)) << "the vertex did not follow the pointer";
+    screenshot("VertexMoved");
+    EXPECT_TRUE(wait_for([&] { return live(kUndoButtonX, undo_greyed); }))
+        << "the Undo button stays greyed after the step";
+    EXPECT_FALSE(live(kRedoButtonX, redo_greyed)) << "the Redo button is live with nothing undone";
+
+    click(kEditX, kBarY);
+    screenshot("EditMenuAfterTheStep");
+    click(kMenuTextX, kUndoRowY);
+    EXPECT_TRUE(wait_for(back)) << "Edit > Undo did not put the vertex back";
+    screenshot("Undone");
+    EXPECT_TRUE(wait_for([&] { return live(kRedoButtonX, redo_greyed) && !live(kUndoButtonX, undo_greyed); }))
+        << "after the undo the Redo button is not live, or Undo still is";
+
+    click(kRedoButtonX, kToolBarY);
+    EXPECT_TRUE(wait_for(moved)) << "the Redo button did not move the vertex again";
+    screenshot("Redone");
+
+    move(nx + 200, ny + 60);
+    key("ctrl+z");
+    EXPECT_TRUE(wait_for(back)) << "Ctrl+Z did not put the vertex back";
+    screenshot("UndoneByKey");
+    key("ctrl+y");
+    EXPECT_TRUE(wait_for(moved)) << "Ctrl+Y did not move the vertex again";
+    screenshot("RedoneByKey");
     key("Escape");
 }
 } // namespace

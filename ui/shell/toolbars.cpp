@@ -523,6 +523,15 @@ LRESULT CORVAToolBar::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam)
             return target->SendMessage(message, wparam, lparam);
         break;
     }
+    case platform::WM_MOUSEACTIVATE:
+    {
+        // A click on the bar's own buttons leaves the keyboard focus where it is, so that the
+        // running tool keeps its keys (Ctrl+Z, Escape); a value box on the bar takes it.
+        const platform::ui::window_table &table = platform::ui::table();
+        if (table.window_from_point(table.cursor_pos()) == m_hWnd)
+            return platform::MA_NOACTIVATE;
+        break;
+    }
     case platform::WM_LBUTTONDOWN:
     {
         // A press ends the tip, shown or about to show: a drop-down opened now would have it

@@ -1662,7 +1662,15 @@ bool window_table::peek(MSG &message, HWND filter, unsigned first, unsigned last
         {
             message = *it;
             if (take)
+            {
                 q.posted.erase(it);
+                // As on the platform, a key's state is that of the last key message taken: a Ctrl
+                // let go before its Z was handled still holds while the Z is.
+                if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)
+                    m->keys[static_cast<int>(message.wParam)] = true;
+                else if (message.message == WM_KEYUP || message.message == WM_SYSKEYUP)
+                    m->keys[static_cast<int>(message.wParam)] = false;
+            }
             return true;
         }
     if (q.quit && filter == nullptr && (first == 0 && last == 0))

@@ -238,6 +238,29 @@ TEST_F(WindowTable, AcceleratorTurnsCtrlZIntoACommandThatNeverReachesTheFocus)
     EXPECT_EQ(seen, typed);
 }
 
+// Keys typed faster than they are handled: each key message sees the keys as they were when it
+// was typed, so Ctrl still holds for its Z though it was let go before the Z was handled.
+TEST_F(WindowTable, AKeyMessageSeesTheKeyStatesOfItsOwnTime)
+{
+    HWND edit = make();
+    table.set_focus(edit);
+    std::vector<bool> control_with_z;
+    handler = [&](HWND, unsigned message, WPARAM wparam, LPARAM, LRESULT &)
+    {
+        if (message == WM_KEYDOWN && wparam == 'Z')
+            control_with_z.push_back(table.get_key_state(VK_CONTROL) < 0);
+        return false;
+    };
+    for (const int key : {VK_CONTROL, int('Z')})
+        table.post_key_down(key);
+    for (const int key : {int('Z'), VK_CONTROL})
+        table.post_key_up(key);
+    table.post_key_down('Z');
+    table.run_waiting();
+    EXPECT_EQ(control_with_z, (std::vector<bool>{true, false}));
+    EXPECT_EQ(table.get_key_state(VK_CONTROL), 0) << "Ctrl is up once its release is handled";
+}
+
 TEST_F(WindowTable, PreTranslateWalksTheParentChainAndCanTakeTheMessage)
 {
     HWND frame = make();

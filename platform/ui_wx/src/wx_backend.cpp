@@ -202,12 +202,22 @@ private:
             s.buttons |= bit;
         else
             s.buttons &= ~bit;
-        if (down && !HasCapture())
+        if (down && !HasCapture() && takes_focus_on(message))
         {
             SetFocus();
             s.focus_in(window, true);
         }
         s.post(window, message, mk_bits(e), MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
+    }
+    // As on the platform, a child window is asked first whether the click activates it: one that
+    // answers no (a toolbar) leaves the keyboard focus where it was, with the view.
+    bool takes_focus_on(unsigned message) const
+    {
+        if (s.table == nullptr || !s.table->exists(window) || (s.table->style(window) & WS_CHILD) == 0)
+            return true;
+        const LRESULT answer = s.table->send(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(s.table->root(window)),
+                                             MAKELPARAM(HTCLIENT, message));
+        return answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT;
     }
     void on_motion(wxMouseEvent &e)
     {
@@ -253,7 +263,9 @@ private:
             e.Skip();
             return;
         }
-        s.table->set_key_state(vk, down);
+        // The key's state changes when the core takes this message from its queue, not now: keys
+        // that come faster than the core handles them (Ctrl let go before its Z is handled) keep
+        // their order.
         s.post(s.key_target(window), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
                down ? 1 : static_cast<LPARAM>(0xC0000001));
         last_vk = down ? vk : 0;
