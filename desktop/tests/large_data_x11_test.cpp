@@ -233,7 +233,8 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     std::printf("the question answered Escape after %.0f ms\n", answered_ms);
     EXPECT_LE(answered_ms, 100.0 * kSlower) << "the question answered Escape after " << answered_ms << " ms";
 
-    // Asked again and answered Yes: the marks go.
+    // Asked again, once the view is drawn where the question was, and answered Yes: the marks go.
+    ASSERT_TRUE(settled(60));
     before = orva_test::shown_popups(display);
     click(frame.x + 59, frame.y + 12);
     ASSERT_NE(popup_after(before, 5000), 0u);
