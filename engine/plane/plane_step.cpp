@@ -559,13 +559,17 @@ void CPlaneTwoSim::MakeFusedOrder()
 int CPlaneTwoSim::RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
                                  std::span<const UnitArray> afterMomentum)
 {
-    // A block's phase reads its neighbours' results of the phase before (their edge copies and
+    // A block's phase reads its neighbours' results of the phase before (their edge columns and
     // edge rows) and writes only its own block, and no phase writes what the phase before it
     // gave the neighbours: so a block may take a phase once it and its eight neighbours have
     // finished the one before, and every value is the one that the passes one phase at a time
     // give. In that order (MakeFusedOrder) a block's arrays are read again within some dozens of
     // blocks, while the processor's caches still hold them, where a pass a phase read the whole
     // plane from memory four times.
+    // A neighbour is at most one phase ahead of the block that pulls from it, and that phase
+    // leaves the arrays pulled alone: so the pulls read the neighbours' columns themselves. The
+    // edge-column copies keep a column's lines in one member's cache when several share the
+    // blocks; on this thread alone they would only be written and read once more.
     const std::size_t count = m_units.size();
     MakeFusedOrder();
     m_blockChecks.resize(count);
@@ -583,20 +587,17 @@ int CPlaneTwoSim::RunFusedPhases(std::span<const UnitArray> afterContinuity, std
         {
         case 0:
             continuity(unit);
-            CopyEdgeColumns(unit, afterContinuity);
             break;
         case 1:
-            PullHalo(unit, afterContinuity, true);
+            PullHalo(unit, afterContinuity);
             faces(unit);
-            CopyEdgeColumns(unit, afterFaces);
             break;
         case 2:
-            PullHalo(unit, afterFaces, true);
+            PullHalo(unit, afterFaces);
             momentum(unit);
-            CopyEdgeColumns(unit, afterMomentum);
             break;
         default:
-            CheckBlock(unit, item, afterMomentum, true, check);
+            CheckBlock(unit, item, afterMomentum, false, check);
             break;
         }
     }
