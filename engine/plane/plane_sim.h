@@ -71,11 +71,13 @@ inline constexpr std::size_t kBlocksPerMember = 4;
 // the team's on the enlarged valley's 1085: the calling thread finds a header the members wrote
 // in their caches, some tens of nanoseconds a block, against the team's call and join.
 inline constexpr std::size_t kWalkTeamBlocks = 512;
-// The blocks from which several members run a sub-step block by block, where a pass a phase
-// read a plane larger than the caches from memory again in every pass: the valley of four
-// million cells (about 4,600 blocks) and not the enlarged valley's 1,085, whose members' blocks
-// lie mostly beside another member's (see docs/performance.md).
-inline constexpr std::size_t kFusedTeamBlocks = 2048;
+// The blocks a member from which several members run a sub-step block by block, where a pass a
+// phase read a plane larger than the caches from memory again in every pass. A member's blocks
+// within three blocks of another member's take passes after its run all the same, so it pays
+// only on large stretches: the valley of four million cells on four members (about 1,150 blocks
+// a member) ran as fast or faster, the enlarged valley on four (about 270) as fast or slower
+// (see docs/performance.md); the count lies between them.
+inline constexpr std::size_t kFusedBlocksPerMember = 1024;
 
 // FNV-1a over the eight little-endian bytes of a block key.
 struct UnitUidHash
@@ -594,8 +596,10 @@ private:
     // The blocks from which the walks between the passes run on the team (RunWalk); set for
     // benchmarks and tests by SKENGINE_PLANE_WALK_TEAM_BLOCKS.
     std::size_t m_walkTeamBlocks = PositiveFromEnvironment("SKENGINE_PLANE_WALK_TEAM_BLOCKS", kWalkTeamBlocks);
-    // The blocks from which several members run a sub-step block by block too (RunFusedPhases).
-    std::size_t m_fusedTeamBlocks = PositiveFromEnvironment("SKENGINE_PLANE_FUSED_TEAM_BLOCKS", kFusedTeamBlocks);
+    // The blocks a member from which several members run a sub-step block by block too
+    // (RunFusedPhases); set for benchmarks and tests by SKENGINE_PLANE_FUSED_BLOCKS_PER_MEMBER.
+    std::size_t m_fusedBlocksPerMember =
+        PositiveFromEnvironment("SKENGINE_PLANE_FUSED_BLOCKS_PER_MEMBER", kFusedBlocksPerMember);
     // Within the rule's members, the count whose attempts cost least, by their times; a count of
     // blocks a member set for tests and benchmarks takes the rule's members as they are.
     CPassTuner m_passTuner;

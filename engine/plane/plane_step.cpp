@@ -753,9 +753,10 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
     if (!LeavesDrainStepsAlone(m_kernels.continuityKernel))
         m_drainStepsWritten = 1;
     // A sub-step with nothing between its phases (conditions, rain, fixed levels) runs them
-    // block by block on one member, and on a large plane on several.
+    // block by block on one member, and on several when each keeps a large stretch.
     const bool rainDue = m_kernels.precipKernel.run && m_currentTime - m_lastRainTime >= kRainCallInterval;
-    if ((m_passBounds.size() == 2 || m_units.size() >= m_fusedTeamBlocks) && !m_eqMotStopped && !anyActive &&
+    const std::size_t members = m_passBounds.size() - 1;
+    if ((members == 1 || m_units.size() / members >= m_fusedBlocksPerMember) && !m_eqMotStopped && !anyActive &&
         !anyFixedLevel && !rainDue && rainCallsToRedo == 0)
     {
         rainCalls = 0;

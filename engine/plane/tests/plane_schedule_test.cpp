@@ -86,7 +86,7 @@ Outcome RunFlood(int mode, int lanes, int workers, bool fixedLevel, Schedule sch
     const platform::ScopedThreadLimit limit(workers);
     const PlaneSetting width("SKENGINE_PLANE_LANES", lanes);
     const PlaneSetting walks("SKENGINE_PLANE_WALK_TEAM_BLOCKS", schedule.walkTeamBlocks);
-    const PlaneSetting fused("SKENGINE_PLANE_FUSED_TEAM_BLOCKS", schedule.fusedByMembers ? 1 : 1 << 30);
+    const PlaneSetting fused("SKENGINE_PLANE_FUSED_BLOCKS_PER_MEMBER", schedule.fusedByMembers ? 1 : 1 << 30);
     std::optional<PlaneSetting> perMember;
     if (schedule.fusedByMembers)
         perMember.emplace("SKENGINE_PLANE_BLOCKS_PER_THREAD", 1);
