@@ -71,6 +71,13 @@ inline constexpr std::size_t kBlocksPerMember = 4;
 // the team's on the enlarged valley's 1085: the calling thread finds a header the members wrote
 // in their caches, some tens of nanoseconds a block, against the team's call and join.
 inline constexpr std::size_t kWalkTeamBlocks = 512;
+// The blocks a member from which several members run a sub-step block by block, where a pass a
+// phase read a plane larger than the caches from memory again in every pass. A member's blocks
+// within three blocks of another member's take passes after its run all the same, so it pays
+// only on large stretches: the valley of four million cells on four members (about 1,150 blocks
+// a member) ran as fast or faster, the enlarged valley on four (about 270) as fast or slower
+// (see docs/performance.md); the count lies between them.
+inline constexpr std::size_t kFusedBlocksPerMember = 1024;
 
 // FNV-1a over the eight little-endian bytes of a block key.
 struct UnitUidHash
@@ -431,13 +438,24 @@ private:
                     UnitCheckFn check);
     // The check results of every block folded, and their review scans by block.
     int FoldChecks();
-    // The four phases of a sub-step (continuity; faces; momentum; the check) on the calling
-    // thread alone, block by block: each block takes a phase as soon as it and its eight
-    // neighbours have finished the one before. Returns the folded check.
-    int RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
-                       std::span<const UnitArray> afterMomentum);
+    // The four phases of a sub-step (continuity; faces; momentum; the check) block by block: each
+    // block takes a phase as soon as it and its eight neighbours have finished the one before.
+    // With several members each runs its own blocks so, and the phases that wait for another
+    // member's blocks then take a pass each. Returns the folded check.
+    // The halo bundles of the phases, and the edge-column copies each phase writes and the pulls
+    // read (none on one member).
+    struct FusedBundles
+    {
+        std::span<const UnitArray> afterContinuity, afterFaces, afterMomentum;
+        std::span<const UnitArray> copyAfterContinuity = {}, copyAfterFaces = {}, copyAfterMomentum = {};
+        bool fromCopies = false;
+    };
+    int RunFusedPhases(const FusedBundles &phases);
+    // One block's phase (1 to 4) of a sub-step block by block.
+    void RunFusedStep(CPlaneTwoSimUnit &unit, std::size_t item, int phase, const FusedBundles &bundles);
     // The sub-step block by block as a list of (pass item << 2 | phase - 1), made again with the
-    // pass order: each block's phase once it and its eight neighbours finished the one before.
+    // pass order and the split: each block's phase once it and its eight neighbours finished the
+    // one before, the neighbours another member keeps never within a member's run.
     void MakeFusedOrder();
     // After a rejected attempt: the drain volumes its check pass added come out again.
     void TakeDrainStepsBack();
@@ -578,6 +596,10 @@ private:
     // The blocks from which the walks between the passes run on the team (RunWalk); set for
     // benchmarks and tests by SKENGINE_PLANE_WALK_TEAM_BLOCKS.
     std::size_t m_walkTeamBlocks = PositiveFromEnvironment("SKENGINE_PLANE_WALK_TEAM_BLOCKS", kWalkTeamBlocks);
+    // The blocks a member from which several members run a sub-step block by block too
+    // (RunFusedPhases); set for benchmarks and tests by SKENGINE_PLANE_FUSED_BLOCKS_PER_MEMBER.
+    std::size_t m_fusedBlocksPerMember =
+        PositiveFromEnvironment("SKENGINE_PLANE_FUSED_BLOCKS_PER_MEMBER", kFusedBlocksPerMember);
     // Within the rule's members, the count whose attempts cost least, by their times; a count of
     // blocks a member set for tests and benchmarks takes the rule's members as they are.
     CPassTuner m_passTuner;
@@ -604,7 +626,13 @@ private:
     std::vector<std::uint8_t> m_itemComputes;  // by pass item, whether the block computes (the split)
     // The sub-step block by block (MakeFusedOrder), the pass order's version it was made for,
     // and the pass items by block key it was made from.
+    // With several members, each member's run is its own part of the order (from m_fusedStarts[m]),
+    // m_fusedDone the phases each pass item reaches in it, m_fusedBounds the split it was made for.
     std::vector<std::uint32_t> m_fusedOrder;
+    std::vector<std::uint32_t> m_fusedStarts;
+    std::vector<std::uint8_t> m_fusedDone;
+    std::vector<std::size_t> m_fusedBounds;
+    std::vector<std::size_t> m_memberItems; // 0 .. members: a member's run as one item
     std::uint64_t m_fusedOrderVersion = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_itemsByKey;
     std::vector<std::uint8_t> m_edgesSettled;  // by block, during growth: its visits change nothing

@@ -481,7 +481,7 @@ constexpr int kPhases = 4;
 
 void CPlaneTwoSim::MakeFusedOrder()
 {
-    if (m_fusedOrderVersion == m_passOrderVersion && m_fusedOrder.size() == kPhases * m_passOrder.size())
+    if (m_fusedOrderVersion == m_passOrderVersion && m_fusedBounds == m_passBounds)
         return;
     const std::size_t count = m_passOrder.size();
     m_itemsByKey.resize(count);
@@ -502,12 +502,19 @@ void CPlaneTwoSim::MakeFusedOrder()
         }
     }
 
-    // The blocks take their first phase along the curve, and after each one every phase that has
-    // become possible follows, the latest first. Which phase is possible depends on the blocks
-    // and their neighbours alone, never on the water, so the order is the same in every
-    // sub-step until the blocks change.
-    std::vector<std::uint8_t> done(count, 0);
+    // Each member's blocks take their first phase along the curve, and after each one every
+    // phase that has become possible follows, the latest first. A neighbour that another member
+    // keeps may be anywhere in its phases meanwhile, so a block beside one goes no further than
+    // its first phase, the next block in no further than its second, and so on; what is left
+    // waits for the passes after the members' runs (m_fusedDone). Which phase is possible depends
+    // on the blocks, their neighbours and the split alone, never on the water, so the order is
+    // the same in every sub-step until the blocks or the split change.
+    std::vector<std::uint8_t> &done = m_fusedDone;
+    done.assign(count, 0);
     std::array<std::vector<std::uint32_t>, kPhases - 1> queues; // candidates for phases 2 to 4
+    std::size_t lo = 0;
+    std::size_t hi = count;
+    const auto own = [&](std::uint32_t other) { return other >= lo && other < hi; };
     const auto take = [&](std::size_t item, int phase)
     {
         m_fusedOrder.push_back(static_cast<std::uint32_t>(item) << 2 | static_cast<std::uint32_t>(phase - 1));
@@ -519,7 +526,7 @@ void CPlaneTwoSim::MakeFusedOrder()
         for (int d = 0; d < 8; ++d)
         {
             const std::uint32_t other = neighbours[8 * item + d];
-            if (other != kNoItem && done[other] == phase)
+            if (other != kNoItem && own(other) && done[other] == phase)
                 next.push_back(other);
         }
     };
@@ -530,74 +537,125 @@ void CPlaneTwoSim::MakeFusedOrder()
         for (int d = 0; d < 8; ++d)
         {
             const std::uint32_t other = neighbours[8 * item + d];
-            if (other != kNoItem && done[other] < phase - 1)
+            if (other != kNoItem && (!own(other) || done[other] < phase - 1))
                 return false;
         }
         return true;
     };
     m_fusedOrder.clear();
     m_fusedOrder.reserve(kPhases * count);
-    for (std::size_t first = 0; first < count; ++first)
+    const std::size_t members = m_passBounds.size() - 1;
+    m_fusedStarts.assign(members + 1, 0);
+    for (std::size_t m = 0; m < members; ++m)
     {
-        take(first, 1);
-        for (;;)
+        lo = m_passBounds[m];
+        hi = m_passBounds[m + 1];
+        for (std::size_t first = lo; first < hi; ++first)
         {
-            int phase = kPhases;
-            while (phase > 1 && queues[phase - 2].empty())
-                --phase;
-            if (phase == 1)
-                break;
-            const std::size_t item = queues[phase - 2].back();
-            queues[phase - 2].pop_back();
-            if (ready(item, phase))
-                take(item, phase);
+            take(first, 1);
+            for (;;)
+            {
+                int phase = kPhases;
+                while (phase > 1 && queues[phase - 2].empty())
+                    --phase;
+                if (phase == 1)
+                    break;
+                const std::size_t item = queues[phase - 2].back();
+                queues[phase - 2].pop_back();
+                if (ready(item, phase))
+                    take(item, phase);
+            }
         }
+        m_fusedStarts[m + 1] = static_cast<std::uint32_t>(m_fusedOrder.size());
     }
     m_fusedOrderVersion = m_passOrderVersion;
+    m_fusedBounds = m_passBounds;
 }
 
-int CPlaneTwoSim::RunFusedPhases(std::span<const UnitArray> afterContinuity, std::span<const UnitArray> afterFaces,
-                                 std::span<const UnitArray> afterMomentum)
+void CPlaneTwoSim::RunFusedStep(CPlaneTwoSimUnit &unit, std::size_t item, int phase, const FusedBundles &b)
 {
-    // A block's phase reads its neighbours' results of the phase before (their edge copies and
+    switch (phase)
+    {
+    case 1:
+        m_kernels.continuityKernel.run(unit);
+        CopyEdgeColumns(unit, b.copyAfterContinuity);
+        break;
+    case 2:
+        PullHalo(unit, b.afterContinuity, b.fromCopies);
+        m_kernels.faceKernel.run(unit);
+        CopyEdgeColumns(unit, b.copyAfterFaces);
+        break;
+    case 3:
+        PullHalo(unit, b.afterFaces, b.fromCopies);
+        m_kernels.momentumKernel.run(unit);
+        CopyEdgeColumns(unit, b.copyAfterMomentum);
+        break;
+    default:
+        CheckBlock(unit, item, b.afterMomentum, b.fromCopies, m_kernels.checkKernel.check);
+        break;
+    }
+}
+
+int CPlaneTwoSim::RunFusedPhases(const FusedBundles &phases)
+{
+    // A block's phase reads its neighbours' results of the phase before (their edge columns and
     // edge rows) and writes only its own block, and no phase writes what the phase before it
     // gave the neighbours: so a block may take a phase once it and its eight neighbours have
     // finished the one before, and every value is the one that the passes one phase at a time
     // give. In that order (MakeFusedOrder) a block's arrays are read again within some dozens of
     // blocks, while the processor's caches still hold them, where a pass a phase read the whole
     // plane from memory four times.
+    // A neighbour is at most one phase ahead of the block that pulls from it, and that phase
+    // leaves the arrays pulled alone: so on one member the pulls read the neighbours' columns
+    // themselves, which this thread has just written. With several members a block beside
+    // another member's is pulled from by that member, and the edge-column copies keep its
+    // columns' lines in its own member's cache, as in the passes.
     const std::size_t count = m_units.size();
     MakeFusedOrder();
     m_blockChecks.resize(count);
     m_itemScans.resize(count);
-    const UnitKernelFn continuity = m_kernels.continuityKernel.run;
-    const UnitKernelFn faces = m_kernels.faceKernel.run;
-    const UnitKernelFn momentum = m_kernels.momentumKernel.run;
-    const UnitCheckFn check = m_kernels.checkKernel.check;
-    ++m_stepCounts.parallelPasses;
-    for (const std::uint32_t step : m_fusedOrder)
+    FusedBundles bundles = phases;
+    if (m_fusedStarts.size() > 2)
     {
-        const std::size_t item = step >> 2;
-        CPlaneTwoSimUnit &unit = *m_units[m_passOrder[item]];
-        switch (step & 3)
+        bundles.copyAfterContinuity = bundles.afterContinuity;
+        bundles.copyAfterFaces = bundles.afterFaces;
+        bundles.copyAfterMomentum = bundles.afterMomentum;
+        bundles.fromCopies = true;
+    }
+    const auto run = [this, &bundles](std::size_t from, std::size_t to)
+    {
+        for (std::size_t at = from; at < to; ++at)
         {
-        case 0:
-            continuity(unit);
-            CopyEdgeColumns(unit, afterContinuity);
-            break;
-        case 1:
-            PullHalo(unit, afterContinuity, true);
-            faces(unit);
-            CopyEdgeColumns(unit, afterFaces);
-            break;
-        case 2:
-            PullHalo(unit, afterFaces, true);
-            momentum(unit);
-            CopyEdgeColumns(unit, afterMomentum);
-            break;
-        default:
-            CheckBlock(unit, item, afterMomentum, true, check);
-            break;
+            const std::uint32_t step = m_fusedOrder[at];
+            const std::size_t item = step >> 2;
+            RunFusedStep(*m_units[m_passOrder[item]], item, static_cast<int>(step & 3) + 1, bundles);
+        }
+    };
+    ++m_stepCounts.parallelPasses;
+    const std::size_t members = m_fusedStarts.size() - 1;
+    if (members < 2)
+    {
+        run(0, m_fusedOrder.size());
+    }
+    else
+    {
+        // Each member runs its own blocks' order, then the phases left take a pass each.
+        m_memberItems.resize(members + 1);
+        for (std::size_t m = 0; m <= members; ++m)
+            m_memberItems[m] = m;
+        m_team.parallel_for(m_memberItems, [this, &run](std::size_t m) { run(m_fusedStarts[m], m_fusedStarts[m + 1]); });
+        m_finishNs.resize(members);
+        m_team.last_finish_times(m_finishNs);
+        m_passBalance.Record(m_finishNs);
+        for (int phase = 2; phase <= kPhases; ++phase)
+        {
+            RunPassItems(
+                [this, phase, &bundles](CPlaneTwoSimUnit &unit, std::size_t, std::size_t item)
+                {
+                    if (m_fusedDone[item] < phase)
+                        RunFusedStep(unit, item, phase, bundles);
+                },
+                false);
         }
     }
     m_copiedBundle = {};
@@ -694,14 +752,15 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 
     if (!LeavesDrainStepsAlone(m_kernels.continuityKernel))
         m_drainStepsWritten = 1;
-    // A sub-step on the calling thread alone with nothing between its phases (conditions, rain,
-    // fixed levels) runs them block by block.
+    // A sub-step with nothing between its phases (conditions, rain, fixed levels) runs them
+    // block by block on one member, and on several when each keeps a large stretch.
     const bool rainDue = m_kernels.precipKernel.run && m_currentTime - m_lastRainTime >= kRainCallInterval;
-    if (m_passBounds.size() == 2 && !m_eqMotStopped && !anyActive && !anyFixedLevel && !rainDue &&
-        rainCallsToRedo == 0)
+    const std::size_t members = m_passBounds.size() - 1;
+    if ((members == 1 || m_units.size() / members >= m_fusedBlocksPerMember) && !m_eqMotStopped && !anyActive &&
+        !anyFixedLevel && !rainDue && rainCallsToRedo == 0)
     {
         rainCalls = 0;
-        return RunFusedPhases(afterContinuity, afterFaces, afterMomentum);
+        return RunFusedPhases({afterContinuity, afterFaces, afterMomentum});
     }
     RunKernel(m_kernels.continuityKernel.run, afterContinuity);
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,13 +70,26 @@ private:
     const char *m_name;
 };
 
-// The walks between the passes run on the team from `walkTeamBlocks` blocks on: 1 puts them
-// on the team on these small planes, a large count on the calling thread.
-Outcome RunFlood(int mode, int lanes, int workers, bool fixedLevel, int walkTeamBlocks = 1)
+// How the step is dealt out beyond the worker count. The walks between the passes run on the
+// team from `walkTeamBlocks` blocks on: 1 puts them on the team on these small planes, a large
+// count on the calling thread. With `fusedByMembers` several members run the sub-step block by
+// block on these small planes too, one member for each computing block, so that most blocks lie
+// beside another member's and the phases left to the passes after the members' runs are many.
+struct Schedule
+{
+    int walkTeamBlocks = 1;
+    bool fusedByMembers = false;
+};
+
+Outcome RunFlood(int mode, int lanes, int workers, bool fixedLevel, Schedule schedule = {})
 {
     const platform::ScopedThreadLimit limit(workers);
     const PlaneSetting width("SKENGINE_PLANE_LANES", lanes);
-    const PlaneSetting walks("SKENGINE_PLANE_WALK_TEAM_BLOCKS", walkTeamBlocks);
+    const PlaneSetting walks("SKENGINE_PLANE_WALK_TEAM_BLOCKS", schedule.walkTeamBlocks);
+    const PlaneSetting fused("SKENGINE_PLANE_FUSED_BLOCKS_PER_MEMBER", schedule.fusedByMembers ? 1 : 1 << 30);
+    std::optional<PlaneSetting> perMember;
+    if (schedule.fusedByMembers)
+        perMember.emplace("SKENGINE_PLANE_BLOCKS_PER_THREAD", 1);
     SkCtrlHandle ctrl = SkCtrl_Create();
     SkPlaneHandle plane = SkPlane_Create(ctrl);
     SkPlane_SetDxy(plane, kDx, kDx);
@@ -173,7 +187,12 @@ TEST_P(PlaneSchedule, WorkersAndLaneWidthsGiveTheSameBits)
             if (workers == 4)
             {
                 SCOPED_TRACE("the walks between the passes on the calling thread");
-                ExpectSame(reference, RunFlood(c.mode, lanes, workers, c.fixedLevel, 1 << 20));
+                ExpectSame(reference, RunFlood(c.mode, lanes, workers, c.fixedLevel, {1 << 20}));
+            }
+            if (workers >= 2)
+            {
+                SCOPED_TRACE("the sub-step block by block on several members");
+                ExpectSame(reference, RunFlood(c.mode, lanes, workers, c.fixedLevel, {1, true}));
             }
         }
     }
