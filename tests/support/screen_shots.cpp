@@ -1,6 +1,7 @@
-#include "screen_shots.h"
-
+// gtest before Xlib, whose macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
+
+#include "screen_shots.h"
 
 #include <unistd.h>
 
