@@ -182,6 +182,11 @@ function(orva_add_test name)
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
   endif()
+  # A test that hangs (a dialog nobody closes, a wait that never ends) fails after this many
+  # seconds, naming itself, instead of holding the run until CI's own limit ends it without a word.
+  # Several times the longest test program under the sanitizers on two processors.
+  set(timeout 1200)
+  list(APPEND properties TIMEOUT ${timeout})
   if(ORVA_TESTS_BY_PROGRAM AND NOT "x11" IN_LIST ARG_LABELS)
     # The command spelled out, the program by its file: a target named in add_test would have its
     # launcher put before it a second time.
@@ -192,6 +197,7 @@ function(orva_add_test name)
     endif()
     add_test(NAME ${name} COMMAND ${launcher} "$<TARGET_FILE:${name}>")
     set_property(TEST ${name} PROPERTY LABELS ${ARG_LABELS})
+    set_property(TEST ${name} PROPERTY TIMEOUT ${timeout})
     if(ARG_PROGRAM_COST)
       set_property(TEST ${name} PROPERTY COST ${ARG_PROGRAM_COST})
     elseif(ARG_COST)

@@ -361,6 +361,20 @@ protected:
 
     // The program answers on its command socket (the answer itself does not matter).
     bool answers() const { return desktop.send_command(L"[menuTest]", 10) >= 0; }
+    // The program has finished starting once it answers: its command socket may not be open yet
+    // when its frame first shows (under the sanitizers, beside other tests on two processors, more
+    // than ten seconds later), so the first question is asked again until the time is up.
+    bool answers_after_start(int seconds) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!answers())
+        {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            pause(500);
+        }
+        return true;
+    }
 };
 
 // The menu bar's popups in three shares of about a minute each, each tried by a program of its
@@ -421,7 +435,7 @@ TEST_P(DesktopMenusShare, EveryEntryOfTheMenuBarDoesWhatItSays)
     // The data folder beside the copy's program folder was found without asking for one.
     ASSERT_FALSE(frame.empty()) << desktop.log() << desktop.errors();
     pause(3000);
-    ASSERT_TRUE(answers());
+    ASSERT_TRUE(answers_after_start(60)) << "no answer within a minute of the start";
     screenshot("DesktopMenus.Start." + std::string(GetParam().name));
 
     // The popups' places on the menu bar: the bar's labels as the theme sets them in English.

@@ -62,6 +62,10 @@ protected:
     // before closing, `look` runs once.
     void close_later(bool ok, std::function<void()> look = {})
     {
+        // Counted from this chooser's own start: a count left from the chooser before closed the
+        // next one at its first tick, before it had mapped, where the close can be lost (a save
+        // chooser then stayed open for good, its timer stopped).
+        ticks = 0;
         on_tick = [this, ok, look](int tick)
         {
             if (tick < 30)
