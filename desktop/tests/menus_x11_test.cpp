@@ -366,14 +366,7 @@ protected:
     // than ten seconds later), so the first question is asked again until the time is up.
     bool answers_after_start(int seconds) const
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!answers())
-        {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            pause(500);
-        }
-        return true;
+        return orva_test::wait_for([this] { return answers(); }, seconds * 1000, 500);
     }
 };
 
