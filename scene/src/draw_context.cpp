@@ -110,6 +110,17 @@ void draw_context::send_capabilities(uint32_t enable_bits)
     }
 }
 
+void draw_context::count_pixel_draw()
+{
+    // In the desktop with 100,000 placemarks on two processors a frame took 35 s without these
+    // flushes, 16 s with one every 64 draws and 13.5 s with one every 16.
+    constexpr uint32_t kPixelDrawsPerFlush = 16;
+    if (++pixel_draws < kPixelDrawsPerFlush)
+        return;
+    pixel_draws = 0;
+    gl().glFlush();
+}
+
 uint32_t draw_context::set_render_state(const render_state &requested, render_state &effective)
 {
     const render_state &def = resources->default_state;

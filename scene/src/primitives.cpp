@@ -348,6 +348,7 @@ void base_text_primitive_impl::draw_text(draw_context &c, const wchar_t *text, s
         set_current_color(c, previous);
     }
     font->draw(r, pixel_offset, clip, text, count);
+    c.count_pixel_draw();
 }
 
 void base_text_primitive_impl::intersect_vertices(vertex_pick_record &record)
@@ -442,6 +443,7 @@ void image_primitive_impl::draw(draw_context &c)
     for (int i = 0; i < 4; ++i)
         if (channel_scale[i] != 255)
             g.glPixelTransferf(scales[i], 1);
+    c.count_pixel_draw();
 }
 
 void image_primitive_impl::intersect_vertices(vertex_pick_record &record)

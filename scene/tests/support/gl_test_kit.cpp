@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -43,13 +44,13 @@ int image::count(rgba c, int d) const
     return n;
 }
 
-void select_software_gl()
+void select_software_gl(int raster_threads)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    // llvmpipe rasterises on the calling thread: with rasteriser threads still at work when a test
-    // program exits, LeakSanitizer's exit-time scan crashes on them, and the tiny test images gain
-    // nothing from threads.
-    setenv("LP_NUM_THREADS", "0", 1);
+    // llvmpipe rasterises on the calling thread unless asked: with rasteriser threads still at work
+    // when a test program exits, LeakSanitizer's exit-time scan crashes on them, and the tiny test
+    // images gain nothing from threads.
+    setenv("LP_NUM_THREADS", std::to_string(std::max(raster_threads, 0)).c_str(), 1);
     setenv("EGL_PLATFORM", "surfaceless", 1);
     // No shader cache on disk: each test program runs in a fresh home, where Mesa would otherwise
     // start a writer thread that can still be running when the program exits (LeakSanitizer's
@@ -57,9 +58,10 @@ void select_software_gl()
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 }
 
-gl_window::gl_window(int width, int height) : m_host(new platform::headless_host), m_width(width), m_height(height)
+gl_window::gl_window(int width, int height, int raster_threads)
+    : m_host(new platform::headless_host), m_width(width), m_height(height)
 {
-    select_software_gl();
+    select_software_gl(raster_threads);
     m_window = m_host->create_window(width, height);
     m_device.window = m_window;
     m_ready = ORVA::detail::choose_pixel_format(m_context, m_device, false) &&

@@ -39,13 +39,15 @@ struct image
 };
 
 // Chooses the software renderer and the surfaceless platform before EGL starts.
-void select_software_gl();
+void select_software_gl(int raster_threads = 0);
 
 // A headless host with one window and a current context drawing into it.
 class gl_window
 {
 public:
-    gl_window(int width = 160, int height = 120);
+    // raster_threads: llvmpipe's rasteriser threads; 0 draws on the calling thread, as the tests
+    // do (a benchmark of what the desktop draws asks for the desktop's threads).
+    gl_window(int width = 160, int height = 120, int raster_threads = 0);
     ~gl_window();
 
     bool ready() const noexcept { return m_ready; }

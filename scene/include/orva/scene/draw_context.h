@@ -52,6 +52,13 @@ public:
     uint32_t material_serial() const noexcept { return current_material.serial; }
     uint32_t state_serial() const noexcept { return current_state.serial; }
 
+    // Counts one picture or text drawn from client memory (glDrawPixels, glBitmap) and flushes GL
+    // after every few of them. Mesa's software rasterizer, drawing to a window, searches a list
+    // of what the unflushed frame has used each time such a draw maps another texture, and the
+    // list grows with every draw: a frame of tens of thousands of marks with labels spent most
+    // of its time in that search. Other drivers only hand their work on a little earlier.
+    void count_pixel_draw();
+
     view_resources *resources;
     point_3<double> origin;
     material_state current_material{uncounted};
@@ -71,6 +78,8 @@ public:
     float sky_vector_b[3];
     int32_t pass = 0;
     uint8_t offscreen;
+    // Pictures and texts drawn since the last flush of count_pixel_draw.
+    uint32_t pixel_draws = 0;
 
     // Sends the front and back values of one material parameter as they differ from the cache.
     void update_material_pair(uint32_t pname, const float *front, const float *back, float *cached_front,
