@@ -27,8 +27,11 @@ using detail::kAnimationTimer;
 using detail::kClockTimer;
 constexpr intptr_t kLiveTimer = -254;
 constexpr intptr_t kBlinkTimer = -253;
-// How far the view time may run ahead of the drawn frame while nothing shows the seconds.
+// How far the view time may run ahead of the drawn frame while nothing shows the seconds; and,
+// for frames that take long, at least this many times the last frame's time, so that these
+// redraws take at most a fiftieth of the time.
 constexpr int64_t kClockRedrawMs = 60000;
+constexpr int64_t kClockRedrawFrames = 50;
 
 constexpr uint32_t kMaskLoading = 0x1;
 constexpr uint32_t kMaskPanels = 0x2;
@@ -140,10 +143,13 @@ bool glview_impl::on_timer(intptr_t id)
         view_time_value = now;
         // The clock panel shows every second. What else follows the clock (the sky, the sun's
         // light) moves too slowly to see from one second to the next: a still view draws it again
-        // once a minute, so that an idle program draws next to nothing.
+        // once a minute, so that an idle program draws next to nothing. A frame of 100,000 marks
+        // with labels takes some 13 s on a software renderer with two processors: drawn once a
+        // minute, the idle program would be drawing a fifth of the time, its window not answering.
         const glpanel *clock = detail::clock_panel(panels);
+        const int64_t interval = std::max(kClockRedrawMs, kClockRedrawFrames * last_frame_ms);
         if ((clock != nullptr && clock->state != 1) ||
-            std::llabs(int64_t(now) - int64_t(drawn_view_time)) >= kClockRedrawMs)
+            std::llabs(int64_t(now) - int64_t(drawn_view_time)) >= interval)
             redraw();
         return true;
     }
@@ -192,6 +198,8 @@ void glview_impl::paint(bool present_frame)
     }
     const int64_t t1 = clock.performance_counter();
     const double d = double(t1 - t0);
+    if (d > 0 && counter_frequency > 0)
+        last_frame_ms = static_cast<int64_t>(d * 1000.0 / double(counter_frequency));
     if (d > 0)
     {
         // One frame's time, swap included: not the time between frames.

@@ -639,6 +639,8 @@ public:
     double fps_sum = 0;
     int32_t fps_count = 0;
     int32_t fps_index = 0;
+    // How long the last frame took to paint, swap included, in milliseconds (0 before the first).
+    int64_t last_frame_ms = 0;
     bool input_redraw = false;
     bool suspended = false;
     intrusive_ptr<gleffect_parameter_impl> effect_parameter;

@@ -143,7 +143,7 @@ TEST_F(FrameTest, AnimationMaskRunsTheOneMillisecondTimerWhileABitIsSet)
 
 // The clock step moves the view time by whole seconds. It draws each second while the clock panel
 // shows them; otherwise a still view is drawn again only once the time has run a minute ahead of
-// the drawn frame.
+// the drawn frame, or fifty times the last frame's time when that is longer.
 TEST_F(FrameTest, ClockStepMovesTheViewTimeAndRedrawsForTheClockPanelOrAMinute)
 {
     start();
@@ -169,6 +169,19 @@ TEST_F(FrameTest, ClockStepMovesTheViewTimeAndRedrawsForTheClockPanelOrAMinute)
         host->advance(1000);
         EXPECT_FALSE(painted_during_run()) << second;
         EXPECT_EQ(int64_t(view->view_time_value), scene_test::g_wall_ms.load());
+    }
+    scene_test::g_wall_ms += 1000;
+    host->advance(1000);
+    EXPECT_TRUE(painted_during_run());
+
+    // After a frame that took 3 s (many marks on a software renderer) the still view waits 150 s:
+    // fifty times the frame, not the minute.
+    view->last_frame_ms = 3000;
+    for (int second = 1; second < 150; ++second)
+    {
+        scene_test::g_wall_ms += 1000;
+        host->advance(1000);
+        ASSERT_FALSE(painted_during_run()) << second;
     }
     scene_test::g_wall_ms += 1000;
     host->advance(1000);
