@@ -142,7 +142,7 @@ void CBalloonDialog::prepare(const pathname &page, KMLFileHandler *handler, cons
                              bool show_foot, uint32_t background)
 {
     delete_page();
-    m_laid_out = m_placed = false;
+    m_laid_out = m_placed = m_page_allowed = false;
     m_waiting_seconds = 0;
     m_page = page;
     m_handler = handler;

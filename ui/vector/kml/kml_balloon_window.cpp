@@ -988,8 +988,16 @@ bool CBalloonDialog::on_navigate(const wchar_t *url, const wchar_t *frame_url, b
     (void)frame_url;
     if (url == nullptr || *url == 0)
         return false;
-    if (std::wcscmp(url, L"about:blank") == 0 || (!m_laid_out && !m_page.empty() && url == file_url(m_page)))
+    if (std::wcscmp(url, L"about:blank") == 0)
         return true;
+    // The page itself: before it is laid out, and the first time in any case. A browser that
+    // starts slowly asks about the page only after the ready timer has measured its empty
+    // document, which lays the balloon out; refusing the page then left the balloon blank.
+    if (!m_page.empty() && url == file_url(m_page) && (!m_laid_out || !m_page_allowed))
+    {
+        m_page_allowed = true;
+        return true;
+    }
     // A refresh, a redirect, a frame or a form of the page: vetoed, and it goes nowhere else.
     if (!user_click)
         return false;

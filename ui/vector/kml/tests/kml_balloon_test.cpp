@@ -693,6 +693,26 @@ std::wstring file_url_of(const pathname &page)
 }
 } // namespace
 
+// A browser that starts slowly: the ready timer measures its empty document, which reports itself
+// complete, before the browser asks about the page. The page is still let through, once, and its
+// own measure places the balloon again.
+TEST_F(KmlBalloonWindow, ThePageAskedForAfterTheEmptyDocumentWasMeasuredStillLoads)
+{
+    test_balloon &b = open(L"Described", {960, 700});
+    b.on_timer(1);
+    ASSERT_TRUE(b.scripted->answer(L"1024,16,0,complete"));
+    ASSERT_TRUE(b.scripted->answer(L"184,16,0,complete")) << "measured again at 200 x 80";
+    EXPECT_TRUE(b.laid_out()) << "the empty document laid it out";
+    EXPECT_TRUE(b.placed());
+    const std::wstring page = file_url_of(b.page());
+    EXPECT_TRUE(b.on_navigate(page.c_str(), L"", false)) << "the page, asked for late";
+    EXPECT_FALSE(b.on_navigate(page.c_str(), page.c_str(), false)) << "but not again: a refresh";
+    b.on_load_finished();
+    ASSERT_TRUE(b.scripted->answer(L"300,200,250,complete"));
+    const platform::RECT r = b.window_rect();
+    EXPECT_EQ(r.right - r.left, 290) << "the page's width, 250 + 24 + 16";
+}
+
 TEST_F(KmlBalloonWindow, LinksGoToTheHandlerOrTheOpenerByItsRules)
 {
     recording_handler handler;

@@ -271,6 +271,8 @@ protected:
     uint32_t m_background = 0x00FFFFFF;
     bool m_laid_out = false;
     bool m_placed = false;
+    // The browser was let go to the page: once, whatever was measured before.
+    bool m_page_allowed = false;
     int m_waiting_seconds = 0;
 };
 
