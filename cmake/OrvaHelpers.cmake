@@ -129,7 +129,7 @@ endfunction()
 
 # orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
 #               [ENVIRONMENT <VAR=value...>] [LAUNCHER <command...>] [COST <seconds>]
-#               [PROGRAM_COST <seconds>] [BARE_DISPLAY] [RUN_SERIAL])
+#               [PROGRAM_COST <seconds>] [BARE_DISPLAY])
 # One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast. The
 # program runs, discovery included, through the scratch-home command with the ENVIRONMENT
 # variables set (a list of variables does not pass through the discovery's test properties), or
@@ -138,10 +138,9 @@ endfunction()
 # the seconds the whole program takes, does so where its cases run as one test
 # (ORVA_TESTS_BY_PROGRAM). The screen tests ask for a display with a window manager, as a user's
 # desktop has, whether they start the real desktop program or make their windows in the test's own
-# process; BARE_DISPLAY: the program's screen tests still want a display without one. RUN_SERIAL:
-# each test runs with no other test beside it.
+# process; BARE_DISPLAY: the program's screen tests still want a display without one.
 function(orva_add_test name)
-  cmake_parse_arguments(ARG "BARE_DISPLAY;RUN_SERIAL" "COST;PROGRAM_COST" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "BARE_DISPLAY" "COST;PROGRAM_COST" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
@@ -165,11 +164,6 @@ function(orva_add_test name)
     list(APPEND properties RESOURCE_GROUPS "displays:1")
   elseif("x11" IN_LIST ARG_LABELS)
     list(APPEND properties RESOURCE_GROUPS "wm_displays:1")
-  endif()
-  # A test that measures how the program answers and idles needs the machine to itself: among
-  # other tests on a machine of two processors its figures are the other tests'.
-  if(ARG_RUN_SERIAL)
-    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   if("x11" IN_LIST ARG_LABELS)
     # The screen tests' own library (tests/support): start the program, find its windows, click

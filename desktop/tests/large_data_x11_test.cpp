@@ -5,6 +5,9 @@
 // settings show the big pattern within 2 s and scroll it with the wheel. Driven by the pointer
 // and the keys (XTest), each step photographed. The documents are written by the test. Skipped
 // when no display answers.
+// What is measured is the program's own: its processor time while idle and while it answers,
+// which other programs on the machine do not change (CI runs other tests beside these); the
+// time on the clock is printed beside it.
 #include <wx_test_support.h>
 
 #include <desktop_test.h>
@@ -57,9 +60,11 @@ void write_marks(const fs::path &file, int count)
 }
 
 // The bounds below tell the program that answers at once from one that rebuilds or searches all it
-// holds on every pass (seconds to minutes with these amounts); the figures themselves are printed
-// and measured by the benchmarks. Under AddressSanitizer every allocation and read costs several
-// times as much, so the bounds are wider there.
+// holds on every pass (seconds to minutes of processor time with these amounts); the figures
+// themselves are printed and measured by the benchmarks. They bound the processor time the
+// program spent from the input to its answer: on a machine shared with other tests the answer
+// comes later on the clock, for the same work. Under AddressSanitizer every allocation and read
+// costs several times as much, so the bounds are wider there.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kSlower = 5;
 #elif defined(__has_feature)
@@ -147,12 +152,20 @@ protected:
     }
     // The share of a processor the program uses while nothing happens for the time.
     double idle_share(std::chrono::seconds time) { return orva_test::idle_share(desktop.pid(), time); }
+    // The program's processor time so far, and the milliseconds of it spent since such a reading.
+    double used() const { return orva_test::processor_seconds(desktop.pid()); }
+    double used_ms_since(double before) const { return (used() - before) * 1000; }
+    // The open chooser once it is on the screen: on a loaded machine it comes seconds after the
+    // click, and keys typed before it go to the window below.
+    bool chooser_shown() { return bool(orva_test::wait_for_window(display, "Open", 60, 0, "")); }
     // Waits until the program has used under 5 % of a processor for three seconds in a row (the
     // work it was given is done); false when that does not happen within the time.
     bool settled(int seconds) { return orva_test::wait_until_idle(desktop.pid(), seconds); }
-    // A file chosen in the open chooser that is on the screen: its path typed into the location.
+    // A file chosen in the open chooser once it is on the screen: its path typed into the location.
     void choose_file(const fs::path &file)
     {
+        ASSERT_TRUE(chooser_shown()) << "no chooser";
+        std::this_thread::sleep_for(500ms);
         key(XK_l, XK_Control_L);
         hand.type(file.string());
         std::this_thread::sleep_for(300ms);
@@ -178,12 +191,11 @@ protected:
     {
         const std::vector<Window> before = orva_test::shown_popups(display);
         click(frame.x + 18, frame.y + 12);
-        const Window menu = popup_after(before, 5000);
+        const Window menu = popup_after(before, 20000);
         ASSERT_NE(menu, 0u) << "no File menu";
         const XWindowAttributes at = placed(menu);
         click(at.x + 60, at.y + 13);
-        std::this_thread::sleep_for(2s);
-        choose_file(file);
+        ASSERT_NO_FATAL_FAILURE(choose_file(file));
     }
 };
 
@@ -194,16 +206,18 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     // The File menu opens at once.
     std::vector<Window> before = orva_test::shown_popups(display);
     hand.move(frame.x + 18, frame.y + 12);
+    const double before_press = used();
     hand.button_down();
     const auto pressed = clock_type::now();
-    const Window menu = popup_after(before, 5000);
-    const double opened_ms = ms_since(pressed);
+    const Window menu = popup_after(before, 20000);
+    const double opened_ms = ms_since(pressed), opening_ms = used_ms_since(before_press);
     hand.button_up();
     ASSERT_NE(menu, 0u);
     std::this_thread::sleep_for(300ms);
     screen("DesktopLargeData.FileMenu");
-    std::printf("the File menu opened after %.0f ms\n", opened_ms);
-    EXPECT_LE(opened_ms, 100.0 * kSlower) << "the File menu opened after " << opened_ms << " ms";
+    std::printf("the File menu opened after %.0f ms, %.0f ms of the program's processor time\n", opened_ms,
+                opening_ms);
+    EXPECT_LE(opening_ms, 100.0 * kSlower) << "the File menu took " << opening_ms << " ms of processor time";
     key(XK_Escape);
     // The view draws the marks again where the menu was: on a machine of two processors with a
     // software renderer, seconds that the next click would wait for.
@@ -212,34 +226,46 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     // Edit > Remove all KML: the question comes, and Escape answers it at once.
     before = orva_test::shown_popups(display);
     click(frame.x + 59, frame.y + 12);
-    const Window edit = popup_after(before, 5000);
+    const Window edit = popup_after(before, 20000);
     ASSERT_NE(edit, 0u) << "no Edit menu";
     const XWindowAttributes at = placed(edit);
     click(at.x + 60, at.y + 62);
-    const titled_window question = other_window("Rivora", 10);
+    const titled_window question = other_window("Rivora", 30);
     ASSERT_NE(question.id, 0u) << "no question";
     // The user reads the question: the view below, uncovered where the menu was, is drawn again
     // meanwhile.
     ASSERT_TRUE(settled(60));
     screen("DesktopLargeData.RemoveAllQuestion");
+    const double before_escape = used();
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
     XFlush(display);
     const auto asked = clock_type::now();
-    while (orva_test::viewable(display, question.id) && ms_since(asked) < 15000)
+    // The processor time is read before each look, so that the view drawn again where the
+    // question was, once it has gone, does not count.
+    double answering_ms = 0;
+    for (;;)
+    {
+        answering_ms = used_ms_since(before_escape);
+        if (!orva_test::viewable(display, question.id) || ms_since(asked) > 30000)
+            break;
         std::this_thread::sleep_for(2ms);
+    }
     const double answered_ms = ms_since(asked);
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
     XFlush(display);
-    std::printf("the question answered Escape after %.0f ms\n", answered_ms);
-    EXPECT_LE(answered_ms, 100.0 * kSlower) << "the question answered Escape after " << answered_ms << " ms";
+    ASSERT_FALSE(orva_test::viewable(display, question.id)) << "the question did not answer Escape";
+    std::printf("the question answered Escape after %.0f ms, %.0f ms of the program's processor time\n",
+                answered_ms, answering_ms);
+    EXPECT_LE(answering_ms, 100.0 * kSlower) << "the question took " << answering_ms
+                                             << " ms of processor time to answer Escape";
 
     // Asked again, once the view is drawn where the question was, and answered Yes: the marks go.
     ASSERT_TRUE(settled(60));
     before = orva_test::shown_popups(display);
     click(frame.x + 59, frame.y + 12);
-    ASSERT_NE(popup_after(before, 5000), 0u);
+    ASSERT_NE(popup_after(before, 20000), 0u);
     click(at.x + 60, at.y + 62);
-    ASSERT_NE(other_window("Rivora", 10).id, 0u);
+    ASSERT_NE(other_window("Rivora", 30).id, 0u);
     std::this_thread::sleep_for(500ms);
     key(XK_Return);
     ASSERT_TRUE(settled(60));
@@ -260,35 +286,38 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     ASSERT_NO_FATAL_FAILURE(start_program());
     std::vector<Window> before = orva_test::shown_popups(display);
     click(frame.x + 103, frame.y + 12);
-    const Window view = popup_after(before, 5000);
+    const Window view = popup_after(before, 20000);
     ASSERT_NE(view, 0u) << "no View menu";
     const XWindowAttributes at = placed(view);
     click(at.x + 60, at.y + 87);
     key(XK_Right);
     key(XK_Down);
     key(XK_Return);
-    std::this_thread::sleep_for(2s);
+    // The land cover and its legend pane come; the user looks before clicking the pane's menu.
+    ASSERT_TRUE(settled(60));
     screen("DesktopLargeData.LandCoverLegend");
     // The legend's menu: its pattern, then the settings.
     before = orva_test::shown_popups(display);
     click(frame.x + 187, frame.y + 104);
-    ASSERT_NE(popup_after(before, 5000), 0u) << "no legend menu";
+    ASSERT_NE(popup_after(before, 20000), 0u) << "no legend menu";
     key(XK_Down);
     key(XK_Down);
     key(XK_Return);
-    const titled_window settings = other_window("Legend settings", 20);
+    const titled_window settings = other_window("Legend settings", 60);
     ASSERT_NE(settings.id, 0u) << desktop.log();
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(settled(60));
     EXPECT_LE(idle_share(10s), 0.02) << "idle with the default pattern";
 
     // Import... and the file: the new tab's rows show within 2 s of the choice.
     click(settings.x + 448, settings.y + 241);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(chooser_shown()) << "no chooser";
+    std::this_thread::sleep_for(500ms);
     key(XK_l, XK_Control_L);
     hand.type(legend.string());
     std::this_thread::sleep_for(300ms);
     const int list_x = settings.x + 32, list_y = settings.y + 200, list_w = 340, list_h = 290;
     const wx_test::x_picture default_rows = wx_test::read_screen(display, list_x, list_y, list_w, list_h);
+    const double before_choice = used();
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), True, CurrentTime);
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), False, CurrentTime);
     XFlush(display);
@@ -318,10 +347,12 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
         return coloured > 100;
     };
     // The chooser goes first, the tab of the new pattern comes with an empty list, then the new
-    // pattern's rows replace the default's.
-    double shown_ms = 0;
+    // pattern's rows replace the default's. The program's processor time is read before each
+    // look, so that what it does once the rows are shown does not count.
+    double shown_ms = 0, showing_ms = 0;
     for (;;)
     {
+        showing_ms = used_ms_since(before_choice);
         const wx_test::x_picture now = wx_test::read_screen(display, list_x, list_y, list_w, list_h);
         shown_ms = ms_since(chosen);
         if ((differs(now, default_rows) && samples(now)) || shown_ms > 60000)
@@ -334,28 +365,50 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     // The reading of the 25 MB file and the chooser's own closing (about 0.4 s) take most of it:
     // 1.1 to 1.5 s on a machine shared with other tests, 2.8 to 3.2 s when the file was loaded as
     // one document.
-    std::printf("the pattern of 200,000 items showed %.0f ms after the file was chosen\n", shown_ms);
-    EXPECT_LE(shown_ms, 2000.0 * kSlower) << "the pattern showed after " << shown_ms << " ms";
+    std::printf("the pattern of 200,000 items showed %.0f ms after the file was chosen, %.0f ms of the "
+                "program's processor time\n",
+                shown_ms, showing_ms);
+    EXPECT_LE(showing_ms, 2000.0 * kSlower) << "the pattern took " << showing_ms << " ms of processor time to show";
 
     // The wheel scrolls the rows at once.
+    ASSERT_TRUE(settled(60));
+    const double before_wheel = used();
     wheel_down(settings.x + 200, settings.y + 400, 5);
     const auto turned = clock_type::now();
-    while (!changed(imported) && ms_since(turned) < 10000)
+    double scrolling_ms = 0;
+    for (;;)
+    {
+        scrolling_ms = used_ms_since(before_wheel);
+        if (changed(imported) || ms_since(turned) > 10000)
+            break;
         std::this_thread::sleep_for(10ms);
+    }
     const double scrolled_ms = ms_since(turned);
     std::this_thread::sleep_for(300ms);
     screen("DesktopLargeData.TwoHundredThousandItemsScrolled");
-    std::printf("the rows scrolled %.0f ms after the wheel\n", scrolled_ms);
-    EXPECT_LE(scrolled_ms, 500.0 * kSlower) << "the rows scrolled after " << scrolled_ms << " ms";
+    std::printf("the rows scrolled %.0f ms after the wheel, %.0f ms of the program's processor time\n", scrolled_ms,
+                scrolling_ms);
+    EXPECT_LE(scrolling_ms, 500.0 * kSlower) << "the rows took " << scrolling_ms << " ms of processor time to scroll";
+    ASSERT_TRUE(settled(60));
     const double share = idle_share(30s);
     std::printf("idle with 200,000 items: %.2f %% of a processor\n", share * 100);
     EXPECT_LE(share, 0.02) << "idle with 200,000 items";
 
     // Cancel closes it.
+    const double before_cancel = used();
     click(settings.x + 468, settings.y + 545);
     const auto cancelled = clock_type::now();
-    while (orva_test::viewable(display, settings.id) && ms_since(cancelled) < 20000)
+    double cancelling_ms = 0;
+    for (;;)
+    {
+        cancelling_ms = used_ms_since(before_cancel);
+        if (!orva_test::viewable(display, settings.id) || ms_since(cancelled) > 30000)
+            break;
         std::this_thread::sleep_for(10ms);
-    EXPECT_LE(ms_since(cancelled), 2000.0 * kSlower) << "Cancel";
+    }
+    EXPECT_FALSE(orva_test::viewable(display, settings.id)) << "Cancel did not close the legend settings";
+    std::printf("Cancel closed the legend settings after %.0f ms, %.0f ms of the program's processor time\n",
+                ms_since(cancelled), cancelling_ms);
+    EXPECT_LE(cancelling_ms, 2000.0 * kSlower) << "Cancel took " << cancelling_ms << " ms of processor time";
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "private_installation.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +26,15 @@ long used_ticks(pid_t pid)
         if (i == 12 || i == 13)
             ticks += std::stol(field);
     return ticks;
+}
+
+double processor_seconds(pid_t pid)
+{
+    clockid_t clock = 0;
+    timespec used{};
+    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 double idle_share(pid_t pid, std::chrono::milliseconds time)

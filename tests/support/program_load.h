@@ -11,6 +11,9 @@ namespace orva_test
 {
 // The processor time the process has used, in clock ticks (user and system).
 long used_ticks(pid_t pid);
+// The processor time the process has used, all its threads (those that ended too), in seconds;
+// other programs on the machine do not change it, as they change how long the work takes.
+double processor_seconds(pid_t pid);
 // The share of a processor the process uses over the time.
 double idle_share(pid_t pid, std::chrono::milliseconds time);
 // The seconds the process's threads ran or waited for a processor to run on.
