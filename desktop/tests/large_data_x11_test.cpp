@@ -158,8 +158,10 @@ protected:
     // The open chooser once it is on the screen: on a loaded machine it comes seconds after the
     // click, and keys typed before it go to the window below.
     bool chooser_shown() { return bool(orva_test::wait_for_window(display, "Open", 60, 0, "")); }
-    // Waits until the program has used under 5 % of a processor for three seconds in a row (the
-    // work it was given is done); false when that does not happen within the time.
+    // Waits until the program has run or waited to run under 5 % of each of eight seconds in a row
+    // (the work it was given is done); false when that does not happen within the time. Beside
+    // other tests on two processors a frame of 20,000 marks drawn again where a menu or a question
+    // was takes several times as long on the clock, so the steps wait up to three minutes.
     bool settled(int seconds) { return orva_test::wait_until_idle(desktop.pid(), seconds); }
     // A file chosen in the open chooser once it is on the screen: its path typed into the location.
     void choose_file(const fs::path &file)
@@ -221,7 +223,7 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     key(XK_Escape);
     // The view draws the marks again where the menu was: on a machine of two processors with a
     // software renderer, seconds that the next click would wait for.
-    ASSERT_TRUE(settled(60));
+    ASSERT_TRUE(settled(180));
 
     // Edit > Remove all KML: the question comes, and Escape answers it at once.
     before = orva_test::shown_popups(display);
@@ -234,7 +236,7 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     ASSERT_NE(question.id, 0u) << "no question";
     // The user reads the question: the view below, uncovered where the menu was, is drawn again
     // meanwhile.
-    ASSERT_TRUE(settled(60));
+    ASSERT_TRUE(settled(180));
     screen("DesktopLargeData.RemoveAllQuestion");
     const double before_escape = used();
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
@@ -260,7 +262,7 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
                                              << " ms of processor time to answer Escape";
 
     // Asked again, once the view is drawn where the question was, and answered Yes: the marks go.
-    ASSERT_TRUE(settled(60));
+    ASSERT_TRUE(settled(180));
     before = orva_test::shown_popups(display);
     click(frame.x + 59, frame.y + 12);
     ASSERT_NE(popup_after(before, 20000), 0u);
@@ -268,7 +270,7 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     ASSERT_NE(other_window("Rivora", 30).id, 0u);
     std::this_thread::sleep_for(500ms);
     key(XK_Return);
-    ASSERT_TRUE(settled(60));
+    ASSERT_TRUE(settled(180));
     EXPECT_FALSE(tree_shows_marks(screen("DesktopLargeData.MarksRemoved"), frame));
 }
 
@@ -294,7 +296,7 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     key(XK_Down);
     key(XK_Return);
     // The land cover and its legend pane come; the user looks before clicking the pane's menu.
-    ASSERT_TRUE(settled(60));
+    ASSERT_TRUE(settled(180));
     screen("DesktopLargeData.LandCoverLegend");
     // The legend's menu: its pattern, then the settings.
     before = orva_test::shown_popups(display);
@@ -305,7 +307,7 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     key(XK_Return);
     const titled_window settings = other_window("Legend settings", 60);
     ASSERT_NE(settings.id, 0u) << desktop.log();
-    ASSERT_TRUE(settled(60));
+    ASSERT_TRUE(settled(180));
     EXPECT_LE(idle_share(10s), 0.02) << "idle with the default pattern";
 
     // Import... and the file: the new tab's rows show within 2 s of the choice.
@@ -371,7 +373,7 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     EXPECT_LE(showing_ms, 2000.0 * kSlower) << "the pattern took " << showing_ms << " ms of processor time to show";
 
     // The wheel scrolls the rows at once.
-    ASSERT_TRUE(settled(60));
+    ASSERT_TRUE(settled(180));
     const double before_wheel = used();
     wheel_down(settings.x + 200, settings.y + 400, 5);
     const auto turned = clock_type::now();
@@ -389,7 +391,7 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     std::printf("the rows scrolled %.0f ms after the wheel, %.0f ms of the program's processor time\n", scrolled_ms,
                 scrolling_ms);
     EXPECT_LE(scrolling_ms, 500.0 * kSlower) << "the rows took " << scrolling_ms << " ms of processor time to scroll";
-    ASSERT_TRUE(settled(60));
+    ASSERT_TRUE(settled(180));
     const double share = idle_share(30s);
     std::printf("idle with 200,000 items: %.2f %% of a processor\n", share * 100);
     EXPECT_LE(share, 0.02) << "idle with 200,000 items";

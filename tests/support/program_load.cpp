@@ -5,10 +5,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace orva_test
 {
@@ -68,16 +71,28 @@ double wanted_seconds(pid_t pid)
 bool wait_until_idle(pid_t pid, int seconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // The last seconds' shares, printed when the program does not come to rest: what kept it
+    // busy (running, or waiting for a processor) is the first thing a failed run needs.
+    std::deque<std::pair<double, double>> shares;
     for (int quiet = 0; std::chrono::steady_clock::now() < until;)
     {
-        const double before = wanted_seconds(pid);
+        const double ran = processor_seconds(pid), wanted = wanted_seconds(pid);
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        quiet = (wanted_seconds(pid) - before) / spent < 0.05 ? quiet + 1 : 0;
+        const double wanted_share = (wanted_seconds(pid) - wanted) / spent;
+        shares.emplace_back((processor_seconds(pid) - ran) / spent, wanted_share);
+        if (shares.size() > 20)
+            shares.pop_front();
+        quiet = wanted_share < 0.05 ? quiet + 1 : 0;
         if (quiet == 8)
             return true;
     }
+    std::fprintf(stderr, "program %d still busy after %d s; its last seconds (share of a processor run, run or waited for):",
+                 int(pid), seconds);
+    for (const auto &[ran, wanted] : shares)
+        std::fprintf(stderr, " %.0f/%.0f%%", ran * 100, wanted * 100);
+    std::fprintf(stderr, "\n");
     return false;
 }
 } // namespace orva_test
