@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -155,11 +156,17 @@ protected:
     // The program's processor time so far, and the milliseconds of it spent since such a reading.
     double used() const { return orva_test::processor_seconds(desktop.pid()); }
     double used_ms_since(double before) const { return (used() - before) * 1000; }
+    // Each thread's processor time, and the threads that ran since such a reading, for a message.
+    std::map<pid_t, orva_test::thread_time> threads() const { return orva_test::thread_seconds(desktop.pid()); }
+    std::string who_ran(const std::map<pid_t, orva_test::thread_time> &before) const
+    {
+        return orva_test::busiest_threads(desktop.pid(), before);
+    }
     // The open chooser once it is on the screen: on a loaded machine it comes seconds after the
     // click, and keys typed before it go to the window below.
     bool chooser_shown() { return bool(orva_test::wait_for_window(display, "Open", 60, 0, "")); }
-    // Waits until the program has run or waited to run under 5 % of each of eight seconds in a row
-    // (the work it was given is done); false when that does not happen within the time. Beside
+    // Waits until the program has run under 5 % of each of eight seconds in a row, and was not
+    // waiting for a processor either (the work it was given is done); false when that does not happen within the time. Beside
     // other tests on two processors a frame of 20,000 marks drawn again where a menu or a question
     // was takes several times as long on the clock, so the steps wait up to three minutes.
     bool settled(int seconds) { return orva_test::wait_until_idle(desktop.pid(), seconds); }
@@ -208,6 +215,7 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     // The File menu opens at once.
     std::vector<Window> before = orva_test::shown_popups(display);
     hand.move(frame.x + 18, frame.y + 12);
+    const auto threads_before_press = threads();
     const double before_press = used();
     hand.button_down();
     const auto pressed = clock_type::now();
@@ -219,7 +227,8 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     screen("DesktopLargeData.FileMenu");
     std::printf("the File menu opened after %.0f ms, %.0f ms of the program's processor time\n", opened_ms,
                 opening_ms);
-    EXPECT_LE(opening_ms, 100.0 * kSlower) << "the File menu took " << opening_ms << " ms of processor time";
+    EXPECT_LE(opening_ms, 100.0 * kSlower) << "the File menu took " << opening_ms << " ms of processor time ("
+                                           << who_ran(threads_before_press) << ")";
     key(XK_Escape);
     // The view draws the marks again where the menu was: on a machine of two processors with a
     // software renderer, seconds that the next click would wait for.
@@ -238,6 +247,7 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     // meanwhile.
     ASSERT_TRUE(settled(180));
     screen("DesktopLargeData.RemoveAllQuestion");
+    const auto threads_before_escape = threads();
     const double before_escape = used();
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
     XFlush(display);
@@ -259,7 +269,8 @@ TEST_F(DesktopLargeData, TwentyThousandMarksLeaveItQuietItsMenusQuickAndItsQuest
     std::printf("the question answered Escape after %.0f ms, %.0f ms of the program's processor time\n",
                 answered_ms, answering_ms);
     EXPECT_LE(answering_ms, 100.0 * kSlower) << "the question took " << answering_ms
-                                             << " ms of processor time to answer Escape";
+                                             << " ms of processor time to answer Escape ("
+                                             << who_ran(threads_before_escape) << ")";
 
     // Asked again, once the view is drawn where the question was, and answered Yes: the marks go.
     ASSERT_TRUE(settled(180));
@@ -316,9 +327,14 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     std::this_thread::sleep_for(500ms);
     key(XK_l, XK_Control_L);
     hand.type(legend.string());
-    std::this_thread::sleep_for(300ms);
+    // The chooser completes the typed path in each folder it names as the keys come (the
+    // temporary folder holds thousands of entries); beside other tests it was still doing so for
+    // seconds after the last key, which counted as the import's work. The user looks at the
+    // typed path before pressing Return.
+    ASSERT_TRUE(settled(180));
     const int list_x = settings.x + 32, list_y = settings.y + 200, list_w = 340, list_h = 290;
     const wx_test::x_picture default_rows = wx_test::read_screen(display, list_x, list_y, list_w, list_h);
+    const auto threads_before_choice = threads();
     const double before_choice = used();
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), True, CurrentTime);
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), False, CurrentTime);
@@ -367,13 +383,15 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     // The reading of the 25 MB file and the chooser's own closing (about 0.4 s) take most of it:
     // 1.1 to 1.5 s on a machine shared with other tests, 2.8 to 3.2 s when the file was loaded as
     // one document.
+    const std::string ran_to_show = who_ran(threads_before_choice);
     std::printf("the pattern of 200,000 items showed %.0f ms after the file was chosen, %.0f ms of the "
-                "program's processor time\n",
-                shown_ms, showing_ms);
+                "program's processor time (%s)\n",
+                shown_ms, showing_ms, ran_to_show.c_str());
     EXPECT_LE(showing_ms, 2000.0 * kSlower) << "the pattern took " << showing_ms << " ms of processor time to show";
 
     // The wheel scrolls the rows at once.
     ASSERT_TRUE(settled(180));
+    const auto threads_before_wheel = threads();
     const double before_wheel = used();
     wheel_down(settings.x + 200, settings.y + 400, 5);
     const auto turned = clock_type::now();
@@ -390,13 +408,15 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     screen("DesktopLargeData.TwoHundredThousandItemsScrolled");
     std::printf("the rows scrolled %.0f ms after the wheel, %.0f ms of the program's processor time\n", scrolled_ms,
                 scrolling_ms);
-    EXPECT_LE(scrolling_ms, 500.0 * kSlower) << "the rows took " << scrolling_ms << " ms of processor time to scroll";
+    EXPECT_LE(scrolling_ms, 500.0 * kSlower) << "the rows took " << scrolling_ms << " ms of processor time to scroll ("
+                                             << who_ran(threads_before_wheel) << ")";
     ASSERT_TRUE(settled(180));
     const double share = idle_share(30s);
     std::printf("idle with 200,000 items: %.2f %% of a processor\n", share * 100);
     EXPECT_LE(share, 0.02) << "idle with 200,000 items";
 
     // Cancel closes it.
+    const auto threads_before_cancel = threads();
     const double before_cancel = used();
     click(settings.x + 468, settings.y + 545);
     const auto cancelled = clock_type::now();
@@ -411,6 +431,7 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     EXPECT_FALSE(orva_test::viewable(display, settings.id)) << "Cancel did not close the legend settings";
     std::printf("Cancel closed the legend settings after %.0f ms, %.0f ms of the program's processor time\n",
                 ms_since(cancelled), cancelling_ms);
-    EXPECT_LE(cancelling_ms, 2000.0 * kSlower) << "Cancel took " << cancelling_ms << " ms of processor time";
+    EXPECT_LE(cancelling_ms, 2000.0 * kSlower) << "Cancel took " << cancelling_ms << " ms of processor time ("
+                                               << who_ran(threads_before_cancel) << ")";
 }
 } // namespace

@@ -5,13 +5,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace orva_test
 {
@@ -40,6 +43,41 @@ double processor_seconds(pid_t pid)
     return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
+std::map<pid_t, thread_time> thread_seconds(pid_t pid)
+{
+    std::map<pid_t, thread_time> threads;
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    {
+        std::istringstream fields(read_text_file(task.path() / "schedstat"));
+        double ran = 0;
+        if (!(fields >> ran))
+            continue;
+        std::string name = read_text_file(task.path() / "comm");
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        threads[pid_t(std::stol(task.path().filename().string()))] = {name, ran / 1e9};
+    }
+    return threads;
+}
+
+std::string busiest_threads(pid_t pid, const std::map<pid_t, thread_time> &before)
+{
+    std::vector<std::pair<double, std::string>> ran;
+    for (const auto &[tid, now] : thread_seconds(pid))
+    {
+        const auto was = before.find(tid);
+        const double seconds = now.seconds - (was == before.end() ? 0 : was->second.seconds);
+        if (seconds >= 0.001)
+            ran.emplace_back(seconds, now.name + (tid == pid ? " (main)" : ""));
+    }
+    std::sort(ran.begin(), ran.end(), std::greater<>());
+    std::string text;
+    for (size_t i = 0; i < ran.size() && i < 8; ++i)
+        text += (i ? ", " : "") + ran[i].second + " " + std::to_string(int(ran[i].first * 1000)) + " ms";
+    return text.empty() ? "none" : text;
+}
+
 double idle_share(pid_t pid, std::chrono::milliseconds time)
 {
     const long before = used_ticks(pid);
@@ -65,9 +103,14 @@ double wanted_seconds(pid_t pid)
 }
 
 // Processor time alone makes a program that waits for a processor look idle on a machine busier
-// than its processors, so the time it waited counts too. And the quiet must last: on a machine
-// of two processors, a program drawing 100,000 marks frame after frame while its tiles loaded
-// stood still for five seconds between two frames, then drew on.
+// than its processors, so the time it waited counts too: a program with work to do is ready to
+// run all the time, and waits for a processor half of it or more beside enough other work. A
+// program at rest also waits for a processor at each of its few wake-ups, which beside other
+// tests on two processors made a share of 3 % run (under the sanitizers, with a question shown)
+// 10 to 14 % run or waited for; so at rest is under 5 % run and under half a processor wanted.
+// And the quiet must last: on a machine of two processors, a program drawing 100,000 marks frame
+// after frame while its tiles loaded stood still for five seconds between two frames, then drew
+// on.
 bool wait_until_idle(pid_t pid, int seconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -81,10 +124,11 @@ bool wait_until_idle(pid_t pid, int seconds)
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double wanted_share = (wanted_seconds(pid) - wanted) / spent;
-        shares.emplace_back((processor_seconds(pid) - ran) / spent, wanted_share);
+        const double ran_share = (processor_seconds(pid) - ran) / spent;
+        shares.emplace_back(ran_share, wanted_share);
         if (shares.size() > 20)
             shares.pop_front();
-        quiet = wanted_share < 0.05 ? quiet + 1 : 0;
+        quiet = ran_share < 0.05 && wanted_share < 0.5 ? quiet + 1 : 0;
         if (quiet == 8)
             return true;
     }
