@@ -294,7 +294,10 @@ TEST_F(DesktopLargeData, AHundredThousandMarksLoadAndLeaveItQuiet)
 // pane's menu), a pattern of 200,000 items imported into them.
 TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScrollIt)
 {
-    const fs::path legend = root / "many.legend";
+    // In the program's home folder, so that the chooser's completion of the typed path reads that
+    // folder alone, not the temporary folder with the thousands of entries other tests make.
+    const fs::path legend = root / "home" / "many.legend";
+    fs::create_directories(legend.parent_path());
     orva_test::write_elevation_legend(legend.string(), 200000);
     ASSERT_NO_FATAL_FAILURE(start_program());
     std::vector<Window> before = orva_test::shown_popups(display);
@@ -326,11 +329,10 @@ TEST_F(DesktopLargeData, TheLegendSettingsShowAPatternOf200000ItemsAtOnceAndScro
     ASSERT_TRUE(chooser_shown()) << "no chooser";
     std::this_thread::sleep_for(500ms);
     key(XK_l, XK_Control_L);
-    hand.type(legend.string());
-    // The chooser completes the typed path in each folder it names as the keys come (the
-    // temporary folder holds thousands of entries); beside other tests it was still doing so for
-    // seconds after the last key, which counted as the import's work. The user looks at the
-    // typed path before pressing Return.
+    hand.type("~/many.legend");
+    // The chooser completes the typed path as the keys come; beside other tests it had still been
+    // doing so for seconds after the last key (a path through the temporary folder), which counted
+    // as the import's work. The user looks at the typed path before pressing Return.
     ASSERT_TRUE(settled(180));
     const int list_x = settings.x + 32, list_y = settings.y + 200, list_w = 340, list_h = 290;
     const wx_test::x_picture default_rows = wx_test::read_screen(display, list_x, list_y, list_w, list_h);
