@@ -497,12 +497,17 @@ TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
     ASSERT_TRUE(chooser_active(30)) << "no file chooser";
     user("type --delay 40 '" + points.string() + "'");
     user("key Return");
-    ASSERT_FALSE(desktop.window_line("Import LP data", 30).empty()) << desktop.log();
+    // The controls' places are read once the window manager has framed the dialog: on a busy
+    // machine it was listed at its first place for a while, a title bar higher, and the click on
+    // "..." fell on the group's edge above it.
+    ASSERT_FALSE(desktop.framed_window_line("Import LP data", 30).empty()) << desktop.log();
     std::map<int, shown_control> lp;
     for (int i = 0; i < 20 && lp.count(3022) == 0; ++i)
         lp = controls_of(desktop);
     ASSERT_EQ(lp.count(3022), 1u) << desktop.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    lp = controls_of(desktop);
+    ASSERT_EQ(lp.count(3022), 1u) << desktop.log();
     EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
                                    "StdDesktop.PointData"));
     EXPECT_EQ(desktop.errors().find("Negative content width"), std::string::npos) << desktop.errors();
@@ -511,12 +516,14 @@ TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
     const shown_control &choose = lp[3022];
     user("mousemove " + std::to_string((choose.left + choose.right) / 2) + " " +
          std::to_string((choose.top + choose.bottom) / 2) + " click 1");
-    ASSERT_FALSE(desktop.window_line("Coordinate system", 30).empty()) << desktop.log();
+    ASSERT_FALSE(desktop.framed_window_line("Coordinate system", 30).empty()) << desktop.log();
     std::map<int, shown_control> cs;
     for (int i = 0; i < 20 && cs.count(3013) == 0; ++i)
         cs = controls_of(desktop);
     ASSERT_EQ(cs.count(3013), 1u) << desktop.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    cs = controls_of(desktop);
+    ASSERT_EQ(cs.count(3013), 1u) << desktop.log();
     const wx_test::x_picture opened =
         wx_test::read_window(display, DefaultRootWindow(display), width, height);
     EXPECT_TRUE(wx_test::write_png(opened, "StdDesktop.CoordinateSystem"));
